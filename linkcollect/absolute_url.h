@@ -1,0 +1,19 @@
+// Making a link absolute against the page address, and the case-blind text search of the walk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace linkcollect {
+
+// The link resolved against the page address as browsers resolve references (RFC 3986 section 5.2
+// with the WHATWG URL Standard's leniencies for http, https, ws, wss, ftp and file). Empty when
+// either text is empty; a fragment link ("#...") and a link with its own scheme come back as
+// written; with a page address that has no scheme the link comes back as written. Never throws.
+std::string GetAbsoluteURL(std::string_view page_address, std::string_view link);
+
+// Whether part occurs in text, ASCII letters compared without regard to case; false when either
+// is empty.
+bool ContainsIgnoringCase(std::string_view text, std::string_view part);
+
+}  // namespace linkcollect

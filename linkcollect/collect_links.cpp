@@ -1,0 +1,87 @@
+#include "linkcollect/collect_links.h"
+
+#include <array>
+#include <optional>
+#include <unordered_set>
+
+#include "linkcollect/absolute_url.h"
+
+namespace linkcollect {
+namespace detail {
+namespace {
+
+struct ElementRule {
+  std::string_view tag_name;
+  std::string_view attribute;  // empty: the caller's BODY attribute name
+};
+
+// Searched in this order; the first row whose tag name matches exactly (case included) decides.
+constexpr std::array<ElementRule, 7> kElementRules{{
+    {"FRAME", "src"},
+    {"IFRAME", "src"},
+    {"BODY", ""},
+    {"LINK", "href"},
+    {"SCRIPT", "src"},
+    {"A", "href"},
+    {"IMG", "src"},
+}};
+
+std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
+                                              std::string_view body_attribute_name) {
+  for (const ElementRule& rule : kElementRules) {
+    if (rule.tag_name == tag_name) {
+      return rule.attribute.empty() ? body_attribute_name : rule.attribute;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+}  // namespace detail
+
+LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
+                      AttributeFlags flags, std::string_view body_attribute_name,
+                      const std::function<bool()>& absolute_option,
+                      const std::function<void()>& message_pump) {
+  LinkList list;
+  const std::unique_ptr<IHTMLElementCollection> all = document.all();
+  const std::int32_t length = all->length();
+  for (std::int32_t i = 0; i < length; ++i) {
+    // A position without an element (the collection shrank while the pump ran) yields nothing.
+    if (const IHTMLElement* element = all->item(i)) {
+      std::string value;
+      if (auto attribute = detail::LinkAttribute(element->tagName(), body_attribute_name)) {
+        value = element->getAttribute(*attribute, flags).value_or(std::string());
+      }
+      if (!value.empty()) {
+        if (absolute_option()) value = GetAbsoluteURL(page_address, value);
+        // An empty result of the resolver still passes both tests and is listed.
+        if (!value.starts_with('#') && !ContainsIgnoringCase(value, ".cgi")) {
+          list.Append(std::move(value));
+        }
+      }
+    }
+    message_pump();
+  }
+  return list;
+}
+
+void DeleteDuplicates(LinkList& list) {
+  LinkList lines;
+  lines.SetText(list.Text());
+  list.Clear();
+  // The views point into `lines`, which stays unchanged until the set is gone.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(lines.size());
+  for (const std::string& line : lines.entries()) {
+    if (seen.insert(line).second) list.Append(line);
+  }
+}
+
+std::string LinkResultText(LinkList& list) {
+  if (list.empty()) return std::string(kNoLinksMessage);
+  DeleteDuplicates(list);
+  return list.Text();
+}
+
+}  // namespace linkcollect

@@ -1,0 +1,50 @@
+// The read-only view of an HTML document that the link walk uses. Two engines implement it: the
+// off-screen parser in htmldoc/ and the browser snapshot in pagelinks/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace linkcollect {
+
+// Passed unchanged to getAttribute: 0 asks for values as written, 4 for addresses as the
+// document expands them (engines that cannot expand treat both alike).
+using AttributeFlags = std::int32_t;
+
+// One element. Failures are thrown as exceptions whose what() is the message a user sees.
+class IHTMLElement {
+ public:
+  virtual ~IHTMLElement() = default;
+
+  // The tag name: ASCII capitals for HTML elements ("A", "IMG").
+  virtual std::string tagName() const = 0;
+
+  // The attribute's value, the name matched without regard to ASCII case; nullopt when absent.
+  virtual std::optional<std::string> getAttribute(std::string_view name,
+                                                  AttributeFlags flags) const = 0;
+};
+
+// The document's elements in document order.
+class IHTMLElementCollection {
+ public:
+  virtual ~IHTMLElementCollection() = default;
+
+  virtual std::int32_t length() const = 0;
+
+  // The element at a 0-based position; nullptr when the position holds no element. The element
+  // belongs to the collection and stays valid while the collection lives.
+  virtual const IHTMLElement* item(std::int32_t index) const = 0;
+};
+
+class IHTMLDocument2 {
+ public:
+  virtual ~IHTMLDocument2() = default;
+
+  // Every element of the document, in document order.
+  virtual std::unique_ptr<IHTMLElementCollection> all() const = 0;
+};
+
+}  // namespace linkcollect
