@@ -34,10 +34,16 @@ void BM_DeleteDuplicates(benchmark::State& state) {
 BENCHMARK(BM_DeleteDuplicates)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_GetAbsoluteURL(benchmark::State& state) {
-  const std::vector<std::string> links = {
-      "x.htm", "../img/logo.png", "/static/app.js?v=3", "//cdn.example.net/lib.js",
-      "https://other.example.org/a/b", "#top", "./news/2026/item.html", "a/b/../c.htm",
-      "mailto:someone@example.com", " spaced.htm "};
+  const std::vector<std::string> links = {"x.htm",
+                                          "../img/logo.png",
+                                          "/static/app.js?v=3",
+                                          "//cdn.example.net/lib.js",
+                                          "https://other.example.org/a/b",
+                                          "#top",
+                                          "./news/2026/item.html",
+                                          "a/b/../c.htm",
+                                          "mailto:someone@example.com",
+                                          " spaced.htm "};
   const std::string page = "http://www.example.com/section/sub/page.htm?id=7";
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -14,9 +14,9 @@ constexpr bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldToUpper(x) == FoldToUpper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldToUpper(x) == FoldToUpper(y);
+         });
 }
 
 // The length of the scheme at the start of text (RFC 3986 section 3.1:
@@ -182,7 +182,7 @@ std::string GetAbsoluteURL(std::string_view page_address, std::string_view link)
       query = ref.query ? ref.query : base.query;
     } else {
       path = RemoveDotSegments(ref.path.starts_with('/') ? std::string(ref.path)
-                                                           : Merge(base, ref.path));
+                                                         : Merge(base, ref.path));
       query = ref.query;
     }
   }

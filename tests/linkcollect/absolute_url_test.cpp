@@ -13,7 +13,8 @@ struct Case {
 
 void ExpectResolved(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(GetAbsoluteURL(c.page, c.link), c.expected) << "page " << c.page << " link " << c.link;
+    EXPECT_EQ(GetAbsoluteURL(c.page, c.link), c.expected)
+        << "page " << c.page << " link " << c.link;
   }
 }
 
@@ -129,12 +130,13 @@ TEST(ContainsIgnoringCase, FoldsAsciiLettersOnly) {
     bool expected;
   };
   const std::vector<Row> rows = {
-      {"a.CGI?x", ".cgi", true}, {"x.Cgi", ".cGI", true},  {"cgi", ".cgi", false},
-      {"", ".cgi", false},       {"abc", "", false},        {"ÄBC", "äbc", false},
+      {"a.CGI?x", ".cgi", true}, {"x.Cgi", ".cGI", true}, {"cgi", ".cgi", false},
+      {"", ".cgi", false},       {"abc", "", false},      {"ÄBC", "äbc", false},
       {"ÄBC", "Äbc", true},      {"x.cg", ".cgi", false},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ContainsIgnoringCase(row.text, row.part), row.expected) << row.text << " " << row.part;
+    EXPECT_EQ(ContainsIgnoringCase(row.text, row.part), row.expected)
+        << row.text << " " << row.part;
   }
 }
 

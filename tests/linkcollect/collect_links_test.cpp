@@ -29,10 +29,10 @@ TEST(CollectLinks, ReadsTheAttributeThatEachTagNames) {
     std::string other;      // present on the element but not read
   };
   const std::vector<Row> rows = {
-      {"FRAME", "src", "href"}, {"IFRAME", "src", "href"},    {"BODY", "background", "src"},
-      {"LINK", "href", "src"},  {"SCRIPT", "src", "href"},    {"A", "href", "src"},
-      {"IMG", "src", "href"},   {"EMBED", "", "src"},         {"AREA", "", "href"},
-      {"a", "", "href"},        {"Img", "", "src"},           {"IMAGE", "", "src"},
+      {"FRAME", "src", "href"}, {"IFRAME", "src", "href"}, {"BODY", "background", "src"},
+      {"LINK", "href", "src"},  {"SCRIPT", "src", "href"}, {"A", "href", "src"},
+      {"IMG", "src", "href"},   {"EMBED", "", "src"},      {"AREA", "", "href"},
+      {"a", "", "href"},        {"Img", "", "src"},        {"IMAGE", "", "src"},
       {"AA", "", "href"},       {"", "", "href"},
   };
   for (const Row& row : rows) {

@@ -32,7 +32,8 @@ struct MemoryElement : IHTMLElement {
     asked.emplace_back(std::string(name), flags);
     if (fails) throw std::runtime_error("Unspecified error");
     auto fold = [](std::string s) {
-      std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+      std::transform(s.begin(), s.end(), s.begin(),
+                     [](unsigned char c) { return std::toupper(c); });
       return s;
     };
     for (const auto& [key, value] : attributes) {
