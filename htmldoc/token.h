@@ -1,0 +1,51 @@
+// What the tokenizer hands the tree builder
+// (https://html.spec.whatwg.org/multipage/parsing.html#tokenization).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace htmldoc {
+
+struct Attribute {
+  std::string name;   // lower-cased ASCII, as the tokenizer reads it
+  std::string value;  // UTF-8, character references decoded
+};
+
+enum class TokenType : std::uint8_t {
+  character,
+  start_tag,
+  end_tag,
+  comment,
+  doctype,
+  end_of_file
+};
+
+// One token. The tokenizer reuses a single Token: it is valid until the next call of Next().
+struct Token {
+  TokenType type = TokenType::end_of_file;
+
+  // Tags: the tag name (ASCII lower-cased). DOCTYPE: the name, empty when missing (see below).
+  std::string name;
+
+  // Characters: a run of one or more characters in UTF-8, after newline normalisation; runs may be
+  // cut anywhere between code points, and may hold whitespace, U+0000 and other characters mixed.
+  // Comments: the comment's text.
+  std::string data;
+
+  // Start tags: the attributes in source order, a repeated name already dropped (the first wins).
+  // End tags carry none.
+  std::vector<Attribute> attributes;
+  bool self_closing = false;
+
+  // DOCTYPE only.
+  bool name_missing = true;
+  bool public_id_missing = true;
+  bool system_id_missing = true;
+  std::string public_id;
+  std::string system_id;
+  bool force_quirks = false;
+};
+
+}  // namespace htmldoc

@@ -1,0 +1,7 @@
+#include "runner_common.h"
+
+namespace runner {
+
+void RunTokenizerTests(const std::filesystem::path&, Tally&) {}
+
+}  // namespace runner
