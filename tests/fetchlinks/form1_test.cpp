@@ -1,0 +1,184 @@
+// The fetchlinks window, for real under Xvfb, against servers on 127.0.0.1.
+#include "fetchlinks/form1.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
+
+#include <filesystem>
+
+#include "../forms/gtk_test_support.h"
+#include "loopback_servers.h"
+
+namespace fetchlinks {
+namespace {
+
+using gtk_testing::RunPending;
+using gtk_testing::SoonInsidePump;
+
+// A window whose documents fail while the walk reads them.
+class FailingDocument : public htmldoc::HTMLDocument {
+ public:
+  std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override {
+    throw std::runtime_error("The element collection is not available");
+  }
+};
+
+class FailingForm : public TForm1 {
+ protected:
+  std::unique_ptr<htmldoc::HTMLDocument> CreateDocument() override {
+    return std::make_unique<FailingDocument>();
+  }
+};
+
+std::string MemoText(TForm1& form) { return form.Memo1.get_buffer()->get_text().raw(); }
+
+// As a click on the button does it.
+void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+class Form1Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new testing_servers::HttpServer;
+    server_->server().set_mount_point("/", EXAMPLES_SITE);
+    // A page long enough for the walk to run the pump many times.
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
+    server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
+      r.set_content(big, "text/html");
+    });
+    server_->Start();
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>();
+    form_->present();
+    RunPending();
+  }
+  void TearDown() override {
+    form_.reset();
+    RunPending();
+  }
+
+  void Run(const std::string& address) {
+    form_->Edit1.set_text(address);
+    Click(form_->Button1);
+  }
+
+  static std::string Url(const std::string& path) { return server_->Url(path); }
+
+  static testing_servers::HttpServer* server_;
+  std::unique_ptr<TForm1> form_;
+};
+
+testing_servers::HttpServer* Form1Test::server_ = nullptr;
+
+const char* const kIndexLinks[] = {
+    "style.css", "script.js", "images/bg.png", "images/logo.png", "about.html", "./about.html",
+    "about.html#team", "/frames.html", "empty.html", "news/日本語.html",
+    "news/%E6%97%A5%E6%9C%AC%E8%AA%9E.html", "/cgi-bin/report.pl", "https://www.debian.org/",
+    "//www.gtk.org/", "mailto:webmaster@example.com", "news/../about.html", "frame-inner.html"};
+
+TEST_F(Form1Test, StartState) {
+  EXPECT_EQ(form_->get_title(), "Form1");
+  EXPECT_EQ(form_->Edit1.get_text(), TForm1::kDefaultPageURL);
+  EXPECT_FALSE(form_->CheckBox1.get_active());
+  EXPECT_EQ(form_->CheckBox1.get_label(), "AbsoluteURL");
+  EXPECT_EQ(form_->Button1.get_label(), "Button1");
+  EXPECT_EQ(MemoText(*form_), "Memo1");
+  TForm1 with_address("http://127.0.0.1:1/x.htm");
+  EXPECT_EQ(with_address.Edit1.get_text(), "http://127.0.0.1:1/x.htm");
+}
+
+TEST_F(Form1Test, ListsTheSamplePageWithAndWithoutAbsoluteOption) {
+  std::string expected;
+  for (const char* link : kIndexLinks) expected += std::string(link) + "\r\n";
+  Run(Url("/index.html"));
+  EXPECT_EQ(MemoText(*form_), expected);
+
+  const std::string base = Url("/");
+  std::string absolute;
+  for (const char* link :
+       {"style.css", "script.js", "images/bg.png", "images/logo.png", "about.html",
+        "about.html#team", "frames.html", "empty.html", "news/日本語.html",
+        "news/%E6%97%A5%E6%9C%AC%E8%AA%9E.html", "cgi-bin/report.pl"}) {
+    absolute += base + link + "\r\n";
+  }
+  absolute += "https://www.debian.org/\r\nhttp://www.gtk.org/\r\nmailto:webmaster@example.com\r\n";
+  absolute += base + "frame-inner.html\r\n";
+  form_->CheckBox1.set_active(true);
+  Run(Url("/index.html"));
+  EXPECT_EQ(MemoText(*form_), absolute);
+}
+
+TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
+  Run(Url("/empty.html"));
+  EXPECT_EQ(MemoText(*form_), "リンク情報なし");
+
+  Run(Url("/missing.html"));
+  EXPECT_EQ(MemoText(*form_), "");
+  EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
+  EXPECT_FALSE(form_->get_cursor());
+
+  FailingForm failing;
+  failing.present();
+  failing.Memo1.get_buffer()->set_text("previous result");
+  std::string title, text;
+  Glib::signal_timeout().connect_once(
+      [&] {
+        for (Gtk::Window* window : gtk_testing::OtherVisibleWindows(failing)) {
+          if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
+            title = dialog->get_title();
+            text = dialog->property_text();
+            dialog->response(Gtk::ResponseType::OK);
+          }
+        }
+      },
+      200);
+  failing.Edit1.set_text(Url("/about.html"));
+  failing.Button1Click();
+  EXPECT_EQ(title, "fetchlinks");
+  EXPECT_EQ(text, "The element collection is not available.");
+  EXPECT_EQ(MemoText(failing), "");
+  EXPECT_FALSE(failing.get_cursor());
+  EXPECT_FALSE(failing.running());
+}
+
+TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
+  bool second_ran = false;
+  SoonInsidePump([&] {
+    EXPECT_TRUE(form_->running());
+    form_->Edit1.set_text(Url("/about.html"));
+    form_->Button1Click();
+    second_ran = MemoText(*form_) == "style.css\r\nindex.html\r\n";
+  });
+  Run(Url("/big.html"));
+  EXPECT_TRUE(second_ran);
+  const std::string memo = MemoText(*form_);
+  EXPECT_TRUE(memo.starts_with("l0.htm\r\nl1.htm\r\n")) << memo.substr(0, 40);
+  EXPECT_FALSE(form_->get_cursor());
+}
+
+TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
+  SoonInsidePump([&] { form_->CheckBox1.set_active(true); });
+  Run(Url("/big.html"));
+  const std::string memo = MemoText(*form_);
+  EXPECT_TRUE(memo.starts_with("l0.htm\r\n")) << memo.substr(0, 40);
+  EXPECT_TRUE(memo.ends_with(Url("/l19999.htm") + "\r\n"));
+}
+
+TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
+  SoonInsidePump([&] { form_->close(); });
+  Run(Url("/big.html"));
+  EXPECT_FALSE(form_->get_visible());
+  EXPECT_TRUE(MemoText(*form_).ends_with("l19999.htm\r\n"));
+}
+
+}  // namespace
+}  // namespace fetchlinks
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  auto application = gtk_testing::StartGtk("org.linklisters.fetchlinks.tests");
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,120 @@
+// listlinks as a user runs it: the built program, its output streams and its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../fetchlinks/loopback_servers.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class ListLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("listlinks-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string WriteFile(const std::string& name, const std::string& content) {
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  Result Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::string command = Quote(LISTLINKS_PATH);
+    for (const std::string& a : arguments) command += " " + Quote(a);
+    command += " <" + Quote(WriteFile("stdin", input)) + " >" + Quote((dir_ / "out").string()) +
+               " 2>" + Quote((dir_ / "err").string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ListLinksTest, DownloadsAndListsWithExitStatus) {
+  testing_servers::HttpServer server;
+  server.server().Get("/a/page.htm", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("<img src=i.png><a href=x.htm></a><a href=x.htm></a><a href=#f></a>",
+                  "text/html");
+  });
+  server.server().Get("/none", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("<p>nothing", "text/html");
+  });
+  server.Start();
+  const std::string page = server.Url("/a/page.htm");
+
+  Result r = Run({page});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "i.png\nx.htm\n");
+  r = Run({"-a", page});
+  EXPECT_EQ(r.out, server.Url("/a/i.png") + "\n" + server.Url("/a/x.htm") + "\n");
+  r = Run({server.Url("/none")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "リンク情報なし\n");
+  r = Run({"--timeout", "5", server.Url("/missing")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("listlinks: cannot download " + server.Url("/missing") + ": ", 0), 0u)
+      << r.err;
+}
+
+TEST_F(ListLinksTest, FilesStandardInputAndBase) {
+  const std::string file = WriteFile("page.html", "<a href='\xC3\xA9.htm'>é</a><a href=x.cgi>");
+  Result r = Run({file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\xC3\xA9.htm\n");
+  r = Run({"-"}, "<frame src=../f.htm><body background=bg.png>");
+  EXPECT_EQ(r.out, "bg.png\n");  // a frame outside a frameset is dropped by the parser
+  r = Run({"--base", "http://host/a/b/", "-a", "-"}, "<a href=../up.htm><a href=/root.htm>");
+  EXPECT_EQ(r.out, "http://host/a/up.htm\nhttp://host/root.htm\n");
+  r = Run({"-a", "-"}, "<a href=rel.htm>");
+  EXPECT_EQ(r.out, "rel.htm\n");  // no base: nothing to resolve against
+  r = Run({(dir_ / "absent.html").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("listlinks: cannot read "), std::string::npos);
+}
+
+TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{}, {"--bogus", "x"}, {"a", "b"}, {"--timeout", "0", "x"},
+                                             {"--timeout", "ten", "x"}, {"--base"}}) {
+    const Result r = Run(bad);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: listlinks"), std::string::npos) << r.err;
+  }
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: listlinks"), std::string::npos);
+  r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("listlinks ", 0), 0u);
+}
+
+}  // namespace
