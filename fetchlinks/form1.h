@@ -43,6 +43,7 @@ class TForm1 : public Gtk::Window {
   void FormCreate();
   bool OnCloseRequest();
 
+ public:
   // Widgets, in layout and tab order.
   Gtk::HeaderBar TitleBar;
   Gtk::Box Root{Gtk::Orientation::VERTICAL};
@@ -53,8 +54,6 @@ class TForm1 : public Gtk::Window {
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   Gtk::ScrolledWindow Memo1Scroller;
   Gtk::TextView Memo1;
-
- public:
   HttpClient IdHTTP1;
 
  private:
