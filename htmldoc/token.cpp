@@ -1,1 +1,0 @@
-#include "htmldoc/token.h"
