@@ -1,0 +1,74 @@
+// Character decoding of a downloaded page: which encoding its bytes are in, and the bytes turned
+// into UTF-8 text for the tokenizer. Encodings are named as the WHATWG Encoding Standard names
+// them (https://encoding.spec.whatwg.org/#names-and-labels); decoders are glibc iconv's, adjusted
+// to decode as browsers do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace htmldoc {
+
+// Our own name (not a WHATWG label) for "each byte is the code point of the same number": the
+// strict ISO-8859-1, used when nothing decides the encoding and the body is not valid UTF-8.
+inline constexpr std::string_view kBytesAsCodePoints = "x-bytes-as-code-points";
+
+// How many bytes the prescan reads (the HTML Standard encourages 1024).
+inline constexpr std::size_t kPrescanLength = 1024;
+
+// The Encoding Standard's "get an encoding": the canonical name ("UTF-8", "windows-1252",
+// "Shift_JIS", ...) of the encoding a label names, ASCII whitespace around it and ASCII case
+// ignored; nullopt for an unknown label. https://encoding.spec.whatwg.org/#concept-encoding-get
+std::optional<std::string_view> EncodingForLabel(std::string_view label);
+
+// True when the bytes are valid UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes decoded as `encoding` (a canonical name, a label, or kBytesAsCodePoints) into valid
+// UTF-8; a byte order mark of that same encoding at the start is dropped. Each invalid or
+// unmappable sequence becomes one U+FFFD and decoding goes on after it, as the Encoding
+// Standard's decoders do. Throws std::invalid_argument for an unknown encoding name and
+// std::runtime_error when glibc lacks the converter.
+std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
+
+// The encoding a byte order mark at the start names: "UTF-8" (EF BB BF), "UTF-16BE" (FE FF),
+// "UTF-16LE" (FF FE).
+std::optional<std::string_view> EncodingFromBom(std::string_view bytes);
+
+// The HTML Standard's prescan of the first kPrescanLength bytes for a <meta> declaration (or an
+// XML declaration).
+// https://html.spec.whatwg.org/multipage/parsing.html#prescan-a-byte-stream-to-determine-its-encoding
+std::optional<std::string_view> PrescanForEncoding(std::string_view bytes);
+
+// The encoding a <meta> of a whole HTML document declares: the prescan's answer, else the first
+// declaration further on outside raw text elements. A browser's tree builder changes the encoding
+// (and parses again) when it meets such a late <meta>
+// (https://html.spec.whatwg.org/multipage/parsing.html#changing-the-encoding-while-parsing);
+// holding the whole body, we find it before decoding.
+std::optional<std::string_view> MetaDeclaredEncoding(std::string_view body);
+
+// The charset parameter of a Content-Type header value, as written (quotes removed); empty when
+// there is none or the value is not a valid MIME type.
+// https://mimesniff.spec.whatwg.org/#parse-a-mime-type
+std::string_view ContentTypeCharset(std::string_view content_type);
+
+// True when the MIME type's essence (ASCII case ignored) is text/html, text/html-sandboxed or
+// application/xhtml+xml.
+bool IsHtmlMimeType(std::string_view content_type);
+
+// The encoding the page itself or its header declares, in this order: a byte order mark; for
+// HTML types, MetaDeclaredEncoding; the Content-Type charset when it names a known encoding.
+// Unknown labels are passed over; nullopt when nothing declares one.
+std::optional<std::string_view> DeclaredEncoding(std::string_view body,
+                                                 std::string_view content_type);
+
+// DeclaredEncoding, else "UTF-8" when the whole body is valid UTF-8, else kBytesAsCodePoints.
+std::string_view DetermineEncoding(std::string_view body, std::string_view content_type);
+
+// The body as UTF-8 text, decoded in the encoding DetermineEncoding picks, without the byte
+// order mark.
+std::string DecodeBody(std::string_view body, std::string_view content_type);
+
+}  // namespace htmldoc

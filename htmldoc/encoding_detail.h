@@ -1,0 +1,84 @@
+// Internals shared by the encoding_*.cpp files: ASCII helpers, UTF-8 output, the glibc iconv
+// handle and the decoders behind DecodeToUtf8.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace htmldoc::detail {
+
+inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// TAB, LF, FF, CR and SPACE (https://infra.spec.whatwg.org/#ascii-whitespace).
+constexpr bool IsAsciiWhitespace(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+constexpr std::string_view TrimAsciiWhitespace(std::string_view s) {
+  while (!s.empty() && IsAsciiWhitespace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiWhitespace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// Appends the code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// The length of the longest prefix of `bytes` that is valid UTF-8 and ends between sequences.
+std::size_t ValidUtf8Prefix(std::string_view bytes);
+
+// The Encoding Standard's UTF-8 decoder (https://encoding.spec.whatwg.org/#utf-8-decoder):
+// valid input is copied, each maximal subpart of an invalid sequence becomes one U+FFFD.
+std::string DecodeUtf8(std::string_view bytes);
+
+// https://encoding.spec.whatwg.org/#shared-utf-16-decoder
+std::string DecodeUtf16(std::string_view bytes, bool big_endian);
+
+// Single-byte encodings (https://encoding.spec.whatwg.org/#single-byte-decoder), x-user-defined
+// and our bytes-as-code-points. False when `encoding` is none of them.
+bool DecodeSingleByte(std::string_view bytes, std::string_view encoding, std::string& out);
+
+// Shift_JIS, EUC-KR, Big5, GBK and gb18030 through glibc iconv. False when `encoding` is none of
+// them.
+bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::string& out);
+
+// https://encoding.spec.whatwg.org/#euc-jp-decoder
+std::string DecodeEucJp(std::string_view bytes);
+
+// https://encoding.spec.whatwg.org/#iso-2022-jp-decoder
+std::string DecodeIso2022Jp(std::string_view bytes);
+
+// One glibc iconv conversion descriptor from `from` to UTF-32 in the machine's byte order,
+// closed when the handle goes.
+class IconvHandle {
+ public:
+  // Throws std::runtime_error when glibc has no converter for `from`.
+  explicit IconvHandle(const char* from);
+  ~IconvHandle();
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+
+  iconv_t get() const { return descriptor_; }
+  // Back to the initial shift state.
+  void Reset() { iconv(descriptor_, nullptr, nullptr, nullptr, nullptr); }
+  // The one code point `bytes` convert to, or 0 when they are invalid, incomplete or convert
+  // to more or fewer than one code point.
+  char32_t ConvertOne(std::string_view bytes);
+
+ private:
+  iconv_t descriptor_;
+};
+
+}  // namespace htmldoc::detail
