@@ -15,24 +15,6 @@ constexpr std::size_t kMaxSpareAttributes = 64;
 
 }  // namespace
 
-void detail::AppendUtf8(std::string& text, char32_t code_point) {
-  if (code_point < 0x80) {
-    text.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
 Tokenizer::Tokenizer(std::string_view input)
     : begin_(input.data()),
       p_(input.data()),
@@ -255,19 +237,19 @@ bool Tokenizer::EmitTextRun(const detail::ByteSet& stops) {
   const char* run = detail::ScanUntil(p_, limit, stops);
   if (run == limit && capped) {
     while (detail::IsUtf8Continuation(*run)) --run;  // stop before a whole code point
-    char_token_.data.append(p_, run);
+    char_token_.data.append(p_, static_cast<std::size_t>(run - p_));
     p_ = run;
     flush_chars_ = true;
     return false;
   }
-  char_token_.data.append(p_, run);
+  char_token_.data.append(p_, static_cast<std::size_t>(run - p_));
   p_ = run;
   return true;
 }
 
 void Tokenizer::AppendRun(std::string& text, const detail::ByteSet& stops) {
   const char* run = detail::ScanUntil(p_, end_, stops);
-  text.append(p_, run);
+  text.append(p_, static_cast<std::size_t>(run - p_));
   p_ = run;
 }
 

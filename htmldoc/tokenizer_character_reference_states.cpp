@@ -38,6 +38,25 @@ int HexDigitValue(int c) {
   return (c | 0x20) - 'a' + 10;
 }
 
+// Appends the code point (at most 0x10FFFF, not a surrogate) in UTF-8.
+void AppendUtf8(std::string& text, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    text.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    text.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    text.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
 }  // namespace
 
 // https://html.spec.whatwg.org/multipage/parsing.html#character-reference-state
@@ -190,7 +209,7 @@ void Tokenizer::NumericCharacterReferenceEndState() {
     }
   }
   temporary_buffer_.clear();
-  detail::AppendUtf8(temporary_buffer_, code);
+  AppendUtf8(temporary_buffer_, code);
   FlushCodePointsConsumedAsCharacterReference();
   state_ = return_state_;
 }

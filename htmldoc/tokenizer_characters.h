@@ -28,9 +28,6 @@ constexpr char ToAsciiLower(int c) {
 // A byte that continues a UTF-8 sequence: input cut before it would split a code point.
 constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Appends the code point (at most 0x10FFFF, not a surrogate) in UTF-8.
-void AppendUtf8(std::string& text, char32_t code_point);
-
 // A set of bytes, for the tight loops that copy runs of ordinary characters in one go.
 struct ByteSet {
   bool has[256] = {};

@@ -7,7 +7,6 @@ namespace htmldoc {
 
 using enum TokenizerState;
 using detail::IsAsciiAlpha;
-using detail::IsAsciiUpperAlpha;
 using detail::IsTokenizerWhitespace;
 using detail::ToAsciiLower;
 
