@@ -3,6 +3,8 @@
 // (U+301C for 0x2141, no NEC rows) where browsers use Windows' ones, so the indexes are read from
 // glibc's CP932 (JIS X 0208, as Shift_JIS pairs) and EUC-JP-MS (JIS X 0212), once.
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -64,6 +66,18 @@ bool InRange(unsigned char b, unsigned char low, unsigned char high) {
   return b >= low && b <= high;
 }
 
+// How many bytes from p on are ASCII (markup mostly is), eight at a time.
+std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string DecodeEucJp(std::string_view bytes) {
@@ -75,6 +89,12 @@ std::string DecodeEucJp(std::string_view bytes) {
   unsigned char lead = 0;
   bool jis0212 = false;
   for (std::size_t i = 0; i < n; ++i) {
+    if (lead == 0 && p[i] < 0x80) {
+      const std::size_t run = AsciiRunLength(p + i, n - i);
+      out.append(reinterpret_cast<const char*>(p + i), run);
+      i += run - 1;
+      continue;
+    }
     const unsigned char b = p[i];
     if (lead == 0x8E && InRange(b, 0xA1, 0xDF)) {
       lead = 0;

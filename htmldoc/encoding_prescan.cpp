@@ -1,6 +1,8 @@
 // The HTML Standard's prescan for a <meta> encoding declaration
 // (https://html.spec.whatwg.org/multipage/parsing.html#prescan-a-byte-stream-to-determine-its-encoding),
 // and the same scan over a whole document for the late <meta> a tree builder would act on.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "htmldoc/encoding.h"
@@ -285,17 +287,47 @@ class Scanner {
   std::string value_;
 };
 
+// Bit 7 of each byte of the result is set where the byte of `word` equals `byte` (any ASCII case;
+// `byte` is a lower-case letter).
+std::uint64_t BytesEqualIgnoringCase(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = (word | 0x2020202020202020ULL) ^ (0x0101010101010101ULL * byte);
+  // A byte of x is zero exactly where the bytes match; this sets bit 7 of every non-zero byte.
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The 8 bytes at p, the first in the lowest bits.
+std::uint64_t LoadLittleEndian(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 // Where the last "charset" (any case) starts, or npos: no declaration can start after it.
+// Looks for the pair "et" eight bytes at a time (windows overlap by one byte), then checks the
+// word before it.
 std::size_t LastCharsetWord(std::string_view s) {
   constexpr std::string_view kWord = "charset";
-  for (std::size_t i = s.size(); i >= kWord.size(); --i) {
-    // Test the last letter first: cheap, and it rarely matches.
-    if ((static_cast<unsigned char>(s[i - 1]) | 0x20) != 't') continue;
-    if (detail::EqualsIgnoringAsciiCase(s.substr(i - kWord.size(), kWord.size()), kWord)) {
-      return i - kWord.size();
+  std::size_t last = std::string_view::npos;
+  const auto check = [&](std::size_t t_at) {  // s[t_at] is the 't'
+    if (t_at + 1 >= kWord.size() &&
+        detail::EqualsIgnoringAsciiCase(s.substr(t_at + 1 - kWord.size(), kWord.size()), kWord)) {
+      last = t_at + 1 - kWord.size();
     }
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 7) {
+    const std::uint64_t word = LoadLittleEndian(s.data() + i);
+    // Bit 7 of byte k: an 'e' at k and a 't' at k + 1.
+    std::uint64_t pairs =
+        BytesEqualIgnoringCase(word, 'e') & (BytesEqualIgnoringCase(word, 't') >> 8);
+    for (; pairs != 0; pairs &= pairs - 1) check(i + std::countr_zero(pairs) / 8 + 1);
   }
-  return std::string_view::npos;
+  for (; i + 1 < s.size(); ++i) {
+    if ((s[i] | 0x20) == 'e' && (s[i + 1] | 0x20) == 't') check(i + 1);
+  }
+  return last;
 }
 
 }  // namespace
