@@ -75,7 +75,7 @@ void ParseWithGumbo(benchmark::State& state, const AdversarialShape& shape) {
   std::size_t elements = 0;
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {
-    GumboDocument doc(input);
+    GumboParse doc(input);
     elements = CountGumboElements(doc.output());
     benchmark::DoNotOptimize(elements);
   }

@@ -97,7 +97,7 @@ void CompareFile(const std::filesystem::path& path, Totals& totals) {
   HTMLDocument doc;
   doc.write(text);
   const std::vector<ElementRecord> ours = ElementsOf(doc);
-  GumboDocument gumbo_doc(text);
+  GumboParse gumbo_doc(text);
   const std::vector<ElementRecord> gumbo = ElementsOf(gumbo_doc.output());
   const auto index = FirstDifference(ours, gumbo);
   if (!index) {

@@ -21,8 +21,11 @@ struct ElementRecord {
   std::string name;
   // Qualified names ("xlink:href" for the XLink namespace) and values, in source order.
   std::vector<std::pair<std::string, std::string>> attributes;
-  // Where the start tag begins in the input, when the engine tells it (gumbo does); else npos.
+  // What only gumbo tells: where the start tag begins in the input (npos for implied elements),
+  // the parent's index in the same sequence (npos for the root) and the depth (root 1; 0 unknown).
   std::size_t source_offset = std::string::npos;
+  std::size_t parent = std::string::npos;
+  std::size_t depth = 0;
 };
 
 inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -106,7 +106,8 @@ inline Namespace GumboNamespace(GumboNamespaceEnum ns) {
 
 inline std::vector<ElementRecord> ElementsOf(const GumboOutput& output) {
   std::vector<ElementRecord> out;
-  ForEachGumboElement(output, [&out](const GumboNode& node, std::size_t) {
+  std::vector<std::size_t> open;  // open[d - 1]: the index of the last element at depth d
+  ForEachGumboElement(output, [&out, &open](const GumboNode& node, std::size_t depth) {
     const GumboElement& e = node.v.element;
     ElementRecord r;
     r.ns = detail::GumboNamespace(e.tag_namespace);
@@ -116,19 +117,24 @@ inline std::vector<ElementRecord> ElementsOf(const GumboOutput& output) {
       r.attributes.emplace_back(detail::GumboAttributeName(*a), a->value);
     }
     if (e.original_tag.length > 0) r.source_offset = e.start_pos.offset;
+    r.depth = depth;
+    open.resize(depth);
+    if (depth > 1) r.parent = open[depth - 2];
+    open[depth - 1] = out.size();
     out.push_back(std::move(r));
   });
   return out;
 }
 
-// Parses UTF-8 text with gumbo's default options and frees the tree when it goes.
-class GumboDocument {
+// Parses UTF-8 text with gumbo's default options and frees the tree when it goes. The text must
+// outlive the parse: gumbo's tree points into it.
+class GumboParse {
  public:
-  explicit GumboDocument(std::string_view utf8)
+  explicit GumboParse(std::string_view utf8)
       : output_(gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size())) {}
-  ~GumboDocument() { gumbo_destroy_output(&kGumboDefaultOptions, output_); }
-  GumboDocument(const GumboDocument&) = delete;
-  GumboDocument& operator=(const GumboDocument&) = delete;
+  ~GumboParse() { gumbo_destroy_output(&kGumboDefaultOptions, output_); }
+  GumboParse(const GumboParse&) = delete;
+  GumboParse& operator=(const GumboParse&) = delete;
 
   const GumboOutput& output() const { return *output_; }
 
