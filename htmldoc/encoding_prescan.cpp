@@ -262,9 +262,8 @@ class Scanner {
       const std::size_t close = s_.find(static_cast<char>(c), position_ + 1);
       if (close == std::string_view::npos) return Got::out_of_bytes;
       if (collect) {
-        for (std::size_t i = position_ + 1; i < close; ++i) {
-          value_.push_back(Lower(static_cast<unsigned char>(s_[i])));
-        }
+        value_.assign(s_.substr(position_ + 1, close - position_ - 1));
+        for (char& v : value_) v = detail::AsciiLower(v);
       }
       position_ = close + 1;
       return Got::attribute;
