@@ -73,11 +73,23 @@ class Form1Test : public ::testing::Test {
 
 testing_servers::HttpServer* Form1Test::server_ = nullptr;
 
-const char* const kIndexLinks[] = {
-    "style.css", "script.js", "images/bg.png", "images/logo.png", "about.html", "./about.html",
-    "about.html#team", "/frames.html", "empty.html", "news/日本語.html",
-    "news/%E6%97%A5%E6%9C%AC%E8%AA%9E.html", "/cgi-bin/report.pl", "https://www.debian.org/",
-    "//www.gtk.org/", "mailto:webmaster@example.com", "news/../about.html", "frame-inner.html"};
+const char* const kIndexLinks[] = {"style.css",
+                                   "script.js",
+                                   "images/bg.png",
+                                   "images/logo.png",
+                                   "about.html",
+                                   "./about.html",
+                                   "about.html#team",
+                                   "/frames.html",
+                                   "empty.html",
+                                   "news/日本語.html",
+                                   "news/%E6%97%A5%E6%9C%AC%E8%AA%9E.html",
+                                   "/cgi-bin/report.pl",
+                                   "https://www.debian.org/",
+                                   "//www.gtk.org/",
+                                   "mailto:webmaster@example.com",
+                                   "news/../about.html",
+                                   "frame-inner.html"};
 
 TEST_F(Form1Test, StartState) {
   EXPECT_EQ(form_->get_title(), "Form1");

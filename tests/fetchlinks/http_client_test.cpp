@@ -79,11 +79,7 @@ TEST(HttpClient, FailedDownloads) {
     response.status = 302;
   });
   server.Start();
-  int closed_port = 0;
-  {
-    HttpServer unused;
-    closed_port = unused.port();
-  }
+  const int closed_port = testing_servers::FreeLoopbackPort();
   const std::vector<std::string> addresses = {
       server.Url("/404"),
       server.Url("/500"),
@@ -91,7 +87,8 @@ TEST(HttpClient, FailedDownloads) {
       server.Url("/no-location"),
       "http://127.0.0.1:" + std::to_string(closed_port) + "/",
       "",
-      "http:///page.htm",
+      "http://",
+      "http://:8080/page.htm",
       "/page.htm",
       "file:///etc/passwd",
       "ftp://127.0.0.1/x",
@@ -191,11 +188,7 @@ TEST(HttpClient, RefusesASelfSignedCertificate) {
                          key + " -out " + cert + " >/dev/null 2>&1")
                             .c_str()),
             0);
-  int port = 0;
-  {
-    HttpServer probe;  // an ephemeral port that is free right now
-    port = probe.port();
-  }
+  const int port = testing_servers::FreeLoopbackPort();
   const std::string accept = "127.0.0.1:" + std::to_string(port);
   testing_servers::ChildProcess tls_server(
       {"openssl", "s_server", "-quiet", "-www", "-accept", accept, "-key", key, "-cert", cert});

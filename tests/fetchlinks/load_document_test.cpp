@@ -28,7 +28,8 @@ class LoadHTMLDocumentTest : public ::testing::Test {
     page("/empty", "", "text/html");
     page("/nul", std::string("<a href=a.htm>a</a>\0<a href=b.htm>b</a>", 39), "text/html");
     // é is E9 in Latin-1 and C3 A9 in UTF-8.
-    page("/meta-over-header", "<meta charset=iso-8859-2><a href='\xB1.htm'>", "text/html; charset=utf-8");
+    page("/meta-over-header", "<meta charset=iso-8859-2><a href='\xB1.htm'>",
+         "text/html; charset=utf-8");
     page("/bom-over-both", "\xEF\xBB\xBF<meta charset=iso-8859-2><a href='\xC3\xA9.htm'>",
          "text/html; charset=iso-8859-1");
     page("/header", "<a href='\xE9.htm'>", "text/html; charset=iso-8859-1");
@@ -58,7 +59,7 @@ class LoadHTMLDocumentTest : public ::testing::Test {
 
 TEST_F(LoadHTMLDocumentTest, FailedDownloadsLeaveTheDocumentUntouched) {
   for (const std::string address : {server_.Url("/404"), server_.Url("/missing"), std::string(),
-                                    std::string("http:///x.htm")}) {
+                                    std::string("http://:8080/x.htm")}) {
     htmldoc::HTMLDocument document;
     const std::string initial_mode = document.designMode();
     std::string reason;

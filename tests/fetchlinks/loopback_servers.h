@@ -30,6 +30,8 @@ class HttpServer {
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
   }
   ~HttpServer() {
+    // httplib closes its socket only when it has listened.
+    if (!thread_.joinable()) Start();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -37,7 +39,7 @@ class HttpServer {
   // Starts serving; call after the routes are set.
   void Start() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int port() const { return port_; }
   std::string Url(const std::string& path) const {
@@ -132,6 +134,7 @@ class ChildProcess {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
@@ -146,6 +149,19 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// A port of 127.0.0.1 that nothing listens on right now.
+inline int FreeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
 
 // Whether something accepts connections on 127.0.0.1:port within about five seconds.
 inline bool WaitUntilListening(int port) {

@@ -103,8 +103,12 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
 
 TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
   for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{}, {"--bogus", "x"}, {"a", "b"}, {"--timeout", "0", "x"},
-                                             {"--timeout", "ten", "x"}, {"--base"}}) {
+       std::vector<std::vector<std::string>>{{},
+                                             {"--bogus", "x"},
+                                             {"a", "b"},
+                                             {"--timeout", "0", "x"},
+                                             {"--timeout", "ten", "x"},
+                                             {"--base"}}) {
     const Result r = Run(bad);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: listlinks"), std::string::npos) << r.err;
