@@ -160,18 +160,28 @@ TEST(DecodeToUtf8, RejectsAnUnknownEncoding) {
   EXPECT_THROW(DecodeToUtf8("x", "no-such-encoding"), std::invalid_argument);
 }
 
-// Whatever the bytes, the text is valid UTF-8.
-TEST(DecodeToUtf8, AlwaysGivesValidUtf8) {
+// Every encoding of the Encoding Standard, as it names them.
+constexpr std::string_view kAllEncodings[] = {
+    "UTF-8",        "IBM866",       "ISO-8859-2",   "ISO-8859-3",     "ISO-8859-4",
+    "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",     "ISO-8859-8-I",
+    "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",  "ISO-8859-15",    "ISO-8859-16",
+    "KOI8-R",       "KOI8-U",       "macintosh",    "windows-874",    "windows-1250",
+    "windows-1251", "windows-1252", "windows-1253", "windows-1254",   "windows-1255",
+    "windows-1256", "windows-1257", "windows-1258", "x-mac-cyrillic", "GBK",
+    "gb18030",      "Big5",         "EUC-JP",       "ISO-2022-JP",    "Shift_JIS",
+    "EUC-KR",       "replacement",  "UTF-16BE",     "UTF-16LE",       "x-user-defined"};
+
+// Each name is its own label, each has a decoder (glibc has the converter), and whatever the
+// bytes, the text is valid UTF-8.
+TEST(DecodeToUtf8, EveryEncodingGivesValidUtf8) {
   std::string bytes;
   std::uint32_t state = 12345;
   for (int i = 0; i < 20000; ++i) {
     state = state * 1103515245 + 12345;
     bytes.push_back(static_cast<char>(state >> 24));
   }
-  for (std::string_view encoding :
-       {"UTF-8", "UTF-16LE", "UTF-16BE", "windows-1252", "windows-874", "IBM866", "ISO-8859-8",
-        "KOI8-U", "macintosh", "x-mac-cyrillic", "Shift_JIS", "EUC-JP", "ISO-2022-JP", "EUC-KR",
-        "Big5", "GBK", "gb18030", "x-user-defined", "replacement"}) {
+  for (std::string_view encoding : kAllEncodings) {
+    EXPECT_EQ(EncodingForLabel(encoding), encoding);
     EXPECT_TRUE(IsValidUtf8(DecodeToUtf8(bytes, encoding))) << encoding;
   }
   EXPECT_TRUE(IsValidUtf8(DecodeToUtf8(bytes, kBytesAsCodePoints)));
