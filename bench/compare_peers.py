@@ -1,0 +1,96 @@
+"""The measuring side of bench/compare-peers: runs each lister several times on a file and on
+a page served from 127.0.0.1, and reports median wall time and peak resident memory."""
+
+import functools
+import http.server
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+# The same rules as listlinks: the attribute each tag names, in document order, dropping
+# fragment and .cgi links, first occurrences only.
+LXML_LISTER = r'''
+import sys
+import lxml.html
+RULES = {"frame": "src", "iframe": "src", "body": "background", "link": "href",
+         "script": "src", "a": "href", "img": "src"}
+data = open(sys.argv[1], "rb").read() if len(sys.argv) > 1 else sys.stdin.buffer.read()
+seen, out = set(), []
+for element in lxml.html.document_fromstring(data).iter():
+    attribute = RULES.get(element.tag) if isinstance(element.tag, str) else None
+    value = element.get(attribute) if attribute else None
+    if value and not value.startswith("#") and ".CGI" not in value.upper():
+        for line in value.splitlines() or [""]:
+            if line not in seen:
+                seen.add(line)
+                out.append(line)
+sys.stdout.write("".join(line + "\n" for line in out))
+'''
+
+
+def measure(command, stdin_path=None):
+    """Wall seconds and peak resident kilobytes of one run (children included)."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if stdin_path:
+        stdin.close()
+    if os.waitstatus_to_exitcode(status) not in (0, 1):
+        raise SystemExit("failed: %s" % " ".join(command))
+    return elapsed, usage.ru_maxrss
+
+
+def serve(path):
+    directory, name = os.path.split(os.path.abspath(path))
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/%s" % (server.server_address[1], name)
+
+
+def main():
+    listlinks, page, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    server, url = serve(page)
+    fetch = ["curl", "-s", "--noproxy", "*", url]
+    cases = {
+        "file": {
+            "listlinks": ([listlinks, page], None),
+            "pup": (["pup", "a attr{href}"], page),
+            "python3-lxml": (["/usr/bin/python3", "-c", LXML_LISTER, page], None),
+        },
+        "server": {
+            "listlinks": ([listlinks, url], None),
+            "pup": (["bash", "-c", "%s | pup 'a attr{href}'" % " ".join("'%s'" % a for a in fetch)], None),
+            "python3-lxml": (["bash", "-c", "%s | /usr/bin/python3 -c '%s'" % (
+                " ".join("'%s'" % a for a in fetch), LXML_LISTER.replace("'", "'\\''"))], None),
+        },
+    }
+    print("page: %s (%.1f MB), %d runs each" % (page, os.path.getsize(page) / 1e6, runs))
+    print("%-7s %-13s %10s %10s %9s %9s" % ("source", "lister", "median s", "peak MB",
+                                          "time x", "memory x"))
+    for source, listers in cases.items():
+        results = {}
+        for name, (command, stdin_path) in listers.items():
+            samples = [measure(command, stdin_path) for _ in range(runs)]
+            results[name] = (statistics.median(s[0] for s in samples),
+                             max(s[1] for s in samples) / 1024)
+        base_time, base_memory = results["listlinks"]
+        for name, (seconds, megabytes) in results.items():
+            print("%-7s %-13s %10.3f %10.1f %9.2f %9.2f" % (
+                source, name, seconds, megabytes, seconds / base_time, megabytes / base_memory))
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
