@@ -1,0 +1,124 @@
+// The encoding decision and the decoders on input "CONTENT-TYPE\nLABEL\nBODY" (a missing part
+// is empty). Every decoded text must be valid UTF-8 by a check of our own, independent of the
+// library's IsValidUtf8; the header's other promises are checked alongside: the prescan names
+// a known encoding, the late-meta search starts with the prescan's answer, DecodeBody decodes
+// in the encoding DetermineEncoding picks, valid UTF-8 decodes as UTF-8 to itself, and only an
+// unknown label makes DecodeToUtf8 throw.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "htmldoc/encoding.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "encoding_fuzzer: %s\n", what);
+  std::abort();
+}
+
+// Well-formed UTF-8 (Unicode's table 3-7): no overlong forms, surrogates or values past
+// U+10FFFF, no sequence cut short.
+bool IsWellFormedUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b0 = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 < 0x80) {
+      length = 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      length = 3;
+      if (b0 == 0xE0) low = 0xA0;
+      if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      length = 4;
+      if (b0 == 0xF0) low = 0x90;
+      if (b0 == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char lower_bound = k == 1 ? low : 0x80;
+      const unsigned char upper_bound = k == 1 ? high : 0xBF;
+      if (byte(k) < lower_bound || byte(k) > upper_bound) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+void CheckKnownEncoding(std::string_view name, const char* what) {
+  const auto canonical = htmldoc::EncodingForLabel(name);
+  if (!canonical || *canonical != name) Fail(what);
+}
+
+// The next line of rest (without its "\n"); the whole rest when it has no line break.
+std::string_view TakeLine(std::string_view& rest) {
+  const std::size_t newline = rest.find('\n');
+  const std::string_view line = rest.substr(0, newline);
+  rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view body(reinterpret_cast<const char*>(data), size);
+  const std::string_view content_type = TakeLine(body);
+  const std::string_view label = TakeLine(body);
+
+  const bool valid = IsWellFormedUtf8(body);
+  if (htmldoc::IsValidUtf8(body) != valid) Fail("IsValidUtf8 disagrees on the body");
+
+  const std::optional<std::string_view> prescanned = htmldoc::PrescanForEncoding(body);
+  if (prescanned) CheckKnownEncoding(*prescanned, "the prescan named an unknown encoding");
+  const std::optional<std::string_view> meta = htmldoc::MetaDeclaredEncoding(body);
+  if (meta) CheckKnownEncoding(*meta, "the late-meta search named an unknown encoding");
+  if (prescanned && meta != prescanned) Fail("the late-meta search lost the prescan's answer");
+
+  htmldoc::ContentTypeCharset(content_type);
+  htmldoc::IsHtmlMimeType(content_type);
+  const std::optional<std::string_view> declared = htmldoc::DeclaredEncoding(body, content_type);
+  if (declared) CheckKnownEncoding(*declared, "DeclaredEncoding named an unknown encoding");
+  const std::string_view determined = htmldoc::DetermineEncoding(body, content_type);
+  if (declared ? determined != *declared
+               : determined != (valid ? std::string_view("UTF-8") : htmldoc::kBytesAsCodePoints)) {
+    Fail("DetermineEncoding disagrees with DeclaredEncoding");
+  }
+
+  const std::string decoded_body = htmldoc::DecodeBody(body, content_type);
+  if (!IsWellFormedUtf8(decoded_body)) Fail("DecodeBody gave invalid UTF-8");
+  if (decoded_body != htmldoc::DecodeToUtf8(body, determined)) {
+    Fail("DecodeBody differs from decoding in the encoding DetermineEncoding picks");
+  }
+
+  const std::optional<std::string_view> labelled = htmldoc::EncodingForLabel(label);
+  std::string decoded;
+  try {
+    decoded = htmldoc::DecodeToUtf8(body, label);
+  } catch (const std::invalid_argument&) {
+    if (labelled || label == htmldoc::kBytesAsCodePoints) Fail("a known label was refused");
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "encoding_fuzzer: %s\n", e.what());
+    Fail("DecodeToUtf8 failed for a known label");
+  }
+  if (!labelled && label != htmldoc::kBytesAsCodePoints) Fail("an unknown label was accepted");
+  if (!IsWellFormedUtf8(decoded)) Fail("DecodeToUtf8 gave invalid UTF-8");
+  if (labelled && *labelled == "UTF-8" && valid &&
+      decoded != (body.starts_with("\xEF\xBB\xBF") ? body.substr(3) : body)) {
+    Fail("valid UTF-8 did not decode to itself");
+  }
+  return 0;
+}
