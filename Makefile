@@ -24,7 +24,10 @@ test-sanitize: deps
 	cmake --build $(BUILD_DIR)-sanitize -j$(JOBS)
 	cd $(BUILD_DIR)-sanitize && ctest --output-on-failure -j$(JOBS) -LE window
 
+# Opens a program (fetchlinks, or APP=pagelinks) on the sample site, served on 127.0.0.1.
+APP ?= fetchlinks
 run: build
+	scripts/serve-sample-site $(BUILD_DIR)/$(APP)/$(APP)
 
 bench: build
 	bench/run $(BUILD_DIR)

@@ -141,7 +141,7 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
         for (Gtk::Window* window : gtk_testing::OtherVisibleWindows(failing)) {
           if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
             title = dialog->get_title();
-            text = dialog->property_text();
+            text = dialog->property_text().get_value().raw();
             dialog->response(Gtk::ResponseType::OK);
           }
         }
