@@ -1,0 +1,128 @@
+#include "htmldoc/html_document.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "htmldoc/tree_builder.h"
+#include "htmldoc/tree_builder_characters.h"
+
+namespace htmldoc {
+namespace detail {
+
+// An element seen through linkcollect's interface.
+class ElementAdapter final : public linkcollect::IHTMLElement {
+ public:
+  explicit ElementAdapter(const Element* element) : element_(element) {}
+
+  // HTML elements: the local name in ASCII capitals ("A", "MY-ELEMENT"); SVG and MathML
+  // elements: the name as the DOM gives it ("foreignObject").
+  std::string tagName() const override {
+    std::string name(element_->local_name());
+    if (element_->ns() == Namespace::html) {
+      for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    return name;
+  }
+
+  // On HTML elements the name matches without regard to ASCII case (their attribute names are
+  // lower case); on foreign elements it is the qualified name exactly.
+  std::optional<std::string> getAttribute(std::string_view name,
+                                          linkcollect::AttributeFlags) const override {
+    const bool html = element_->ns() == Namespace::html;
+    const std::size_t count = element_->attribute_count();
+    for (std::size_t i = 0; i < count; ++i) {
+      const AttributeView a = element_->attribute(i);
+      if (html ? EqualsIgnoringAsciiCase(a.name, name) : a.name == name) {
+        return std::string(a.value);
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const Element* element_;
+};
+
+namespace {
+
+class ElementCollection final : public linkcollect::IHTMLElementCollection {
+ public:
+  explicit ElementCollection(const std::vector<ElementAdapter>& elements) : elements_(elements) {}
+
+  std::int32_t length() const override { return static_cast<std::int32_t>(elements_.size()); }
+
+  const linkcollect::IHTMLElement* item(std::int32_t index) const override {
+    if (index < 0 || static_cast<std::size_t>(index) >= elements_.size()) return nullptr;
+    return &elements_[static_cast<std::size_t>(index)];
+  }
+
+ private:
+  const std::vector<ElementAdapter>& elements_;
+};
+
+}  // namespace
+}  // namespace detail
+
+HTMLDocument::HTMLDocument() : tree_(std::make_unique<Tree>()) {}
+
+HTMLDocument::~HTMLDocument() = default;
+
+void HTMLDocument::write(std::string_view utf8_text) {
+  adapters_.clear();
+  adapters_.shrink_to_fit();
+  elements_.clear();
+  elements_.shrink_to_fit();
+  tree_ = std::make_unique<Tree>();
+  {
+    TreeBuilder builder(*tree_);
+    builder.Parse(utf8_text);
+    parse_errors_ = builder.parse_error_count();
+    document_mode_ = builder.document_mode();
+  }
+  // Tree order; template contents are not children of their template, so they stay out.
+  std::size_t count = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) elements_.reserve(count);
+    std::vector<NodeId> ancestors;
+    NodeId node = tree_->first_child(Tree::kDocument);
+    for (;;) {
+      if (node == kNoNode) {
+        if (ancestors.empty()) break;
+        node = tree_->next_sibling(ancestors.back());
+        ancestors.pop_back();
+        continue;
+      }
+      if (tree_->kind(node) == NodeKind::element) {
+        if (pass == 0) {
+          ++count;
+        } else {
+          elements_.push_back(node);
+        }
+        if (const NodeId child = tree_->first_child(node); child != kNoNode) {
+          ancestors.push_back(node);
+          node = child;
+          continue;
+        }
+      }
+      node = tree_->next_sibling(node);
+    }
+  }
+}
+
+void HTMLDocument::designMode(std::string_view value) {
+  if (detail::EqualsIgnoringAsciiCase(value, "on")) design_mode_on_ = true;
+  if (detail::EqualsIgnoringAsciiCase(value, "off")) design_mode_on_ = false;
+}
+
+std::unique_ptr<linkcollect::IHTMLElementCollection> HTMLDocument::all() const {
+  if (adapters_.size() != elements_.size()) {
+    adapters_.clear();
+    adapters_.reserve(elements_.size());
+    for (std::size_t i = 0; i < elements_.size(); ++i) adapters_.emplace_back(&element(i));
+  }
+  return std::make_unique<detail::ElementCollection>(adapters_);
+}
+
+}  // namespace htmldoc

@@ -1,0 +1,64 @@
+// The off-screen HTML document: parses UTF-8 text with our HTML parser (scripting disabled) and
+// serves it through the link walk's document interfaces.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "htmldoc/element.h"
+#include "htmldoc/tree.h"
+#include "linkcollect/document.h"
+
+namespace htmldoc {
+
+enum class DocumentMode : std::uint8_t;
+
+namespace detail {
+class ElementAdapter;
+}  // namespace detail
+
+class HTMLDocument final : public linkcollect::IHTMLDocument2 {
+ public:
+  HTMLDocument();
+  ~HTMLDocument() override;
+  HTMLDocument(const HTMLDocument&) = delete;
+  HTMLDocument& operator=(const HTMLDocument&) = delete;
+
+  // Parses the whole text as the document, replacing what an earlier call built (as
+  // document.open(), write() and close() would).
+  void write(std::string_view utf8_text);
+  // "complete": write() parses synchronously, so loading is never seen.
+  std::string readyState() const { return "complete"; }
+  // https://html.spec.whatwg.org/multipage/interaction.html#designMode: "on" or "off" (ASCII
+  // case-insensitive) are remembered; it changes nothing else here.
+  void designMode(std::string_view value);
+  std::string designMode() const { return design_mode_on_ ? "on" : "off"; }
+
+  // Every element in tree order, template contents left out. The collection's elements stay
+  // valid until the next write().
+  std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
+
+  // The same elements, for tests and benchmarks.
+  std::size_t element_count() const { return elements_.size(); }
+  const Element& element(std::size_t index) const { return tree_->element(elements_[index]); }
+  const Tree& tree() const { return *tree_; }
+
+  std::size_t parse_error_count() const { return parse_errors_; }
+  DocumentMode document_mode() const { return document_mode_; }
+
+ private:
+  friend class detail::ElementAdapter;
+
+  std::unique_ptr<Tree> tree_;
+  std::vector<NodeId> elements_;
+  // The IHTMLElement faces of the elements, made by the first all() after a write().
+  mutable std::vector<detail::ElementAdapter> adapters_;
+  std::size_t parse_errors_ = 0;
+  DocumentMode document_mode_{};
+  bool design_mode_on_ = false;
+};
+
+}  // namespace htmldoc

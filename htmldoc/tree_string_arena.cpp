@@ -1,0 +1,135 @@
+#include "htmldoc/tree_string_arena.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace htmldoc::detail {
+namespace {
+
+char* Allocate(std::size_t size) {
+  char* data = static_cast<char*>(std::malloc(size));
+  if (data == nullptr) throw std::bad_alloc();
+  return data;
+}
+
+}  // namespace
+
+StringArena::~StringArena() { Clear(); }
+
+void StringArena::Clear() {
+  for (const Block& block : blocks_) std::free(block.data);
+  blocks_.clear();
+  slots_.clear();
+  slot_blocks_.clear();
+  tail_ = 0;
+  tail_end_ = 0;
+  next_chunk_size_ = kFirstChunkSize;
+  allocated_bytes_ = 0;
+}
+
+std::uint32_t StringArena::TakeSlots(std::size_t bytes) {
+  const std::size_t count = std::max<std::size_t>(1, (bytes + kSlotSize - 1) >> kSlotBits);
+  const std::size_t first = slots_.size();
+  if (first + count > (std::size_t{1} << (32 - kSlotBits))) {
+    throw std::length_error("the document's text does not fit in 4 GiB");
+  }
+  slots_.resize(first + count, nullptr);
+  slot_blocks_.resize(first + count, static_cast<std::uint32_t>(blocks_.size()));
+  return static_cast<std::uint32_t>(first);
+}
+
+void StringArena::NewChunk(std::size_t at_least) {
+  const std::size_t size = std::max(next_chunk_size_, at_least);
+  char* data = Allocate(size);
+  const std::uint32_t slot = TakeSlots(size);
+  slots_[slot] = data;
+  blocks_.push_back({data, size, slot, 1, false});
+  allocated_bytes_ += size;
+  tail_ = slot << kSlotBits;
+  tail_end_ = tail_ + static_cast<std::uint32_t>(size);
+  next_chunk_size_ = std::min<std::size_t>(next_chunk_size_ * 2, kSlotSize);
+}
+
+StringHandle StringArena::Store(std::string_view text, std::size_t capacity) {
+  if (capacity > kLargeString) return StoreInBlock(text, capacity);
+  if (capacity == 0) return tail_;
+  if (tail_end_ - tail_ < capacity) NewChunk(capacity);
+  const StringHandle handle = tail_;
+  std::memcpy(Pointer(handle), text.data(), text.size());
+  tail_ += static_cast<std::uint32_t>(capacity);
+  return handle;
+}
+
+StringHandle StringArena::StoreInBlock(std::string_view text, std::size_t capacity) {
+  char* data = Allocate(capacity);
+  const std::uint32_t first = TakeSlots(capacity);
+  const std::uint32_t count = static_cast<std::uint32_t>(slots_.size()) - first;
+  for (std::uint32_t i = 0; i < count; ++i)
+    slots_[first + i] = data + (std::size_t{i} << kSlotBits);
+  blocks_.push_back({data, capacity, first, count, true});
+  allocated_bytes_ += capacity;
+  std::memcpy(data, text.data(), text.size());
+  return first << kSlotBits;
+}
+
+StringArena::Block* StringArena::BlockAt(StringHandle handle) {
+  if ((handle & (kSlotSize - 1)) != 0) return nullptr;
+  const std::uint32_t slot = handle >> kSlotBits;
+  Block& block = blocks_[slot_blocks_[slot]];
+  return block.large && block.first_slot == slot ? &block : nullptr;
+}
+
+StringHandle StringArena::Append(StringHandle handle, std::uint32_t size, std::uint32_t& capacity,
+                                 std::string_view more) {
+  if (more.empty()) return handle;
+  const std::size_t new_size = std::size_t{size} + more.size();
+  if (new_size > (std::size_t{1} << 31)) {
+    throw std::length_error("a text of the document is longer than 2 GiB");
+  }
+  if (new_size <= capacity) {
+    std::memcpy(Pointer(handle) + size, more.data(), more.size());
+    return handle;
+  }
+  if (capacity == size && size != 0 && handle + size == tail_ && tail_end_ - tail_ >= more.size()) {
+    std::memcpy(Pointer(handle) + size, more.data(), more.size());
+    tail_ += static_cast<std::uint32_t>(more.size());
+    capacity = static_cast<std::uint32_t>(new_size);
+    return handle;
+  }
+  const std::size_t new_capacity = std::bit_ceil(new_size);
+  Block* block = size > kLargeString ? BlockAt(handle) : nullptr;
+  if (block != nullptr && block->size == capacity) {
+    // The string owns its block: let realloc move or extend it.
+    char* data = static_cast<char*>(std::realloc(block->data, new_capacity));
+    if (data == nullptr) throw std::bad_alloc();
+    allocated_bytes_ += new_capacity - block->size;
+    std::uint32_t first = block->first_slot;
+    std::uint32_t count = block->slot_count;
+    const std::size_t needed = (new_capacity + kSlotSize - 1) >> kSlotBits;
+    if (needed > count) {
+      for (std::uint32_t i = 0; i < count; ++i) slots_[first + i] = nullptr;
+      const std::size_t index = static_cast<std::size_t>(block - blocks_.data());
+      first = TakeSlots(new_capacity);
+      for (std::size_t i = first; i < slots_.size(); ++i) {
+        slot_blocks_[i] = static_cast<std::uint32_t>(index);
+      }
+      count = static_cast<std::uint32_t>(needed);
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+      slots_[first + i] = data + (std::size_t{i} << kSlotBits);
+    *block = {data, new_capacity, first, count, true};
+    std::memcpy(data + size, more.data(), more.size());
+    capacity = static_cast<std::uint32_t>(new_capacity);
+    return first << kSlotBits;
+  }
+  const StringHandle moved = Store(Get(handle, size), new_capacity);
+  std::memcpy(Pointer(moved) + size, more.data(), more.size());
+  capacity = static_cast<std::uint32_t>(new_capacity);
+  return moved;
+}
+
+}  // namespace htmldoc::detail
