@@ -46,6 +46,7 @@ TForm1::TForm1(std::optional<std::string> page_address)
   Memo1.set_wrap_mode(Gtk::WrapMode::CHAR);
   Memo1.add_css_class(forms::kMemoClass);
   Memo1Scroller.set_policy(Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
+  Memo1Scroller.set_overlay_scrolling(false);
   Memo1Scroller.set_child(Memo1);
   Memo1Scroller.set_vexpand(true);
 
