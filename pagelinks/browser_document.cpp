@@ -1,0 +1,348 @@
+#include "pagelinks/browser_document.h"
+
+#include <glibmm/main.h>
+
+#include <stdexcept>
+
+namespace pagelinks {
+namespace detail {
+namespace {
+
+// The world our scripts run in: the page's DOM, but none of the page's own scripts' globals or
+// changes to the built-in prototypes.
+constexpr const char* kWorldName = "pagelinks";
+
+constexpr const char* kReadyStateScript = "document.readyState";
+
+constexpr const char* kIsHTMLDocumentScript = R"(
+document instanceof HTMLDocument ||
+    (document.documentElement !== null &&
+     document.documentElement.namespaceURI === 'http://www.w3.org/1999/xhtml')
+)";
+
+// Every element of document.all in order. For the attributes that hold an address on an HTML
+// element, the expanded address too: the element's own IDL attribute where it reflects the
+// attribute as a URL (it then differs from the text, and follows the document's encoding),
+// else the text resolved against the document's base URL; null when it does not resolve.
+constexpr const char* kSnapshotScript = R"((() => {
+  const xhtml = 'http://www.w3.org/1999/xhtml';
+  const urlAttributes = {
+    a: ['href'], area: ['href'], link: ['href'], base: ['href'],
+    img: ['src', 'longdesc', 'usemap', 'lowsrc', 'dynsrc'], script: ['src'],
+    frame: ['src', 'longdesc'], iframe: ['src', 'longdesc'], embed: ['src'],
+    input: ['src', 'formaction', 'usemap'], source: ['src'], track: ['src'], audio: ['src'],
+    video: ['src', 'poster'], body: ['background'], table: ['background'], td: ['background'],
+    th: ['background'], form: ['action'], button: ['formaction'], blockquote: ['cite'],
+    q: ['cite'], del: ['cite'], ins: ['cite'], object: ['data', 'codebase', 'usemap'],
+    applet: ['codebase'], html: ['manifest'], head: ['profile'],
+  };
+  const idlNames = {longdesc: 'longDesc', usemap: 'useMap', formaction: 'formAction',
+                    codebase: 'codeBase'};
+  const expand = (element, name, value) => {
+    const reflected = element[idlNames[name] || name];
+    if (typeof reflected === 'string' && reflected !== value) return reflected;
+    try {
+      return new URL(value, document.baseURI).href;
+    } catch (e) {
+      return null;
+    }
+  };
+  const all = 'all' in document ? document.all : document.getElementsByTagName('*');
+  const elements = [];
+  for (let i = 0; i < all.length; i++) {
+    const element = all[i];
+    const html = element.namespaceURI === xhtml;
+    const names = html ? urlAttributes[element.localName] : undefined;
+    const attributes = [];
+    for (const attribute of element.attributes) {
+      const name = attribute.name.toLowerCase();
+      attributes.push(attribute.name, attribute.value,
+                      names && names.includes(name) ? expand(element, name, attribute.value)
+                                                    : null);
+    }
+    elements.push([element.tagName, html ? 1 : 0, attributes]);
+  }
+  return JSON.stringify(elements);
+})())";
+
+struct Answer {
+  bool done = false;
+  std::string text;
+  std::optional<std::string> error;
+};
+
+void OnScriptAnswer(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<Answer>> holder(static_cast<std::shared_ptr<Answer>*>(data));
+  Answer& answer = **holder;
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) {
+    gchar* text = jsc_value_to_string(value);
+    answer.text = text ? text : "";
+    g_free(text);
+    g_object_unref(value);
+  } else {
+    answer.error = error ? error->message : "The page's script failed";
+    if (error) g_error_free(error);
+  }
+  answer.done = true;
+}
+
+// The reader of the snapshot's JSON, which the script writes without white space.
+class SnapshotReader {
+ public:
+  explicit SnapshotReader(std::string_view text) : text_(text) {}
+
+  std::vector<SnapshotElement> Elements() {
+    std::vector<SnapshotElement> elements;
+    Expect('[');
+    while (!Take(']')) {
+      if (!elements.empty()) Expect(',');
+      Expect('[');
+      std::string tag_name = String();
+      Expect(',');
+      const bool html = Digit() == 1;
+      Expect(',');
+      Expect('[');
+      std::vector<SnapshotAttribute> attributes;
+      while (!Take(']')) {
+        if (!attributes.empty()) Expect(',');
+        SnapshotAttribute& attribute = attributes.emplace_back();
+        attribute.name = String();
+        Expect(',');
+        attribute.value = String();
+        Expect(',');
+        if (!TakeWord("null")) attribute.expanded = String();
+      }
+      Expect(']');
+      elements.emplace_back(std::move(tag_name), html, std::move(attributes));
+    }
+    if (position_ != text_.size()) Fail();
+    return elements;
+  }
+
+ private:
+  [[noreturn]] static void Fail() {
+    throw std::runtime_error("The page's document could not be read");
+  }
+
+  bool Take(char c) {
+    if (position_ < text_.size() && text_[position_] == c) {
+      ++position_;
+      return true;
+    }
+    return false;
+  }
+  void Expect(char c) {
+    if (!Take(c)) Fail();
+  }
+  bool TakeWord(std::string_view word) {
+    if (text_.substr(position_, word.size()) != word) return false;
+    position_ += word.size();
+    return true;
+  }
+  int Digit() {
+    if (position_ >= text_.size() || text_[position_] < '0' || text_[position_] > '9') Fail();
+    return text_[position_++] - '0';
+  }
+  unsigned Hex4() {
+    if (position_ + 4 > text_.size()) Fail();
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[position_++];
+      code <<= 4;
+      if (c >= '0' && c <= '9') {
+        code |= static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        code |= static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        code |= static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        Fail();
+      }
+    }
+    return code;
+  }
+  static void AppendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  // A JSON string; a lone surrogate (which JSON.stringify writes as an escape) becomes U+FFFD.
+  std::string String() {
+    Expect('"');
+    std::string out;
+    while (true) {
+      if (position_ >= text_.size()) Fail();
+      const char c = text_[position_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (position_ >= text_.size()) Fail();
+      switch (text_[position_++]) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned code = Hex4();
+          if (code >= 0xD800 && code < 0xDC00 && text_.substr(position_, 2) == "\\u") {
+            const std::size_t mark = position_;
+            position_ += 2;
+            const unsigned low = Hex4();
+            if (low >= 0xDC00 && low < 0xE000) {
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              position_ = mark;
+            }
+          }
+          if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
+          AppendUtf8(out, code);
+          break;
+        }
+        default:
+          Fail();
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (g_ascii_tolower(a[i]) != g_ascii_tolower(b[i])) return false;
+  }
+  return true;
+}
+
+class SnapshotCollection final : public linkcollect::IHTMLElementCollection {
+ public:
+  explicit SnapshotCollection(std::vector<SnapshotElement> elements)
+      : elements_(std::move(elements)) {}
+
+  std::int32_t length() const override { return static_cast<std::int32_t>(elements_.size()); }
+
+  const linkcollect::IHTMLElement* item(std::int32_t index) const override {
+    if (index < 0 || index >= length()) return nullptr;
+    return &elements_[static_cast<std::size_t>(index)];
+  }
+
+ private:
+  std::vector<SnapshotElement> elements_;
+};
+
+}  // namespace
+
+SnapshotElement::SnapshotElement(std::string tag_name, bool html,
+                                 std::vector<SnapshotAttribute> attributes)
+    : tag_name_(std::move(tag_name)), html_(html), attributes_(std::move(attributes)) {
+  // HTML elements' tag names in capitals, as an HTML document gives them (an XHTML one gives
+  // them as written).
+  if (html_) {
+    for (char& c : tag_name_) c = g_ascii_toupper(c);
+  }
+}
+
+std::optional<std::string> SnapshotElement::getAttribute(std::string_view name,
+                                                         linkcollect::AttributeFlags flags) const {
+  for (const SnapshotAttribute& attribute : attributes_) {
+    if (html_ ? EqualIgnoringAsciiCase(attribute.name, name) : attribute.name == name) {
+      if ((flags & 4) != 0 && attribute.expanded) return attribute.expanded;
+      return attribute.value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
+  return SnapshotReader(json).Elements();
+}
+
+std::string EvaluateScript(WebKitWebView* view, const char* script,
+                           std::chrono::milliseconds limit) {
+  auto answer = std::make_shared<Answer>();
+  GCancellable* cancellable = g_cancellable_new();
+  webkit_web_view_evaluate_javascript(view, script, -1, kWorldName, nullptr, cancellable,
+                                      &OnScriptAnswer, new std::shared_ptr<Answer>(answer));
+  // Block in the main context until an event comes, the answer or the limit's wake-up.
+  bool late = false;
+  auto context = Glib::MainContext::get_default();
+  sigc::connection limit_timer = Glib::signal_timeout().connect(
+      [&late] {
+        late = true;
+        return false;
+      },
+      static_cast<unsigned>(limit.count()));
+  while (!answer->done && !late) context->iteration(true);
+  limit_timer.disconnect();
+  if (!answer->done) g_cancellable_cancel(cancellable);
+  g_object_unref(cancellable);
+  if (!answer->done) throw std::runtime_error("The page did not answer in time");
+  if (answer->error) throw std::runtime_error(*answer->error);
+  return answer->text;
+}
+
+}  // namespace detail
+
+BrowserDocument::BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), answer_limit_(answer_limit) {}
+
+BrowserDocument::~BrowserDocument() { g_object_unref(view_); }
+
+std::string BrowserDocument::readyState() const {
+  return detail::EvaluateScript(view_, detail::kReadyStateScript, answer_limit_);
+}
+
+bool BrowserDocument::IsHTMLDocument() const {
+  return detail::EvaluateScript(view_, detail::kIsHTMLDocumentScript, answer_limit_) == "true";
+}
+
+std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
+  const std::string json = detail::EvaluateScript(view_, detail::kSnapshotScript, answer_limit_);
+  return std::make_unique<detail::SnapshotCollection>(detail::ParseSnapshot(json));
+}
+
+const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {
+  if (!document.IsHTMLDocument()) throw std::runtime_error("Interface not supported");
+  return document;
+}
+
+}  // namespace pagelinks

@@ -1,0 +1,87 @@
+// The document the browser strip holds, as the link walk reads it: the page answers every
+// question through JavaScript in a script world of its own, so the page's scripts cannot change
+// the answers.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linkcollect/document.h"
+
+namespace pagelinks {
+
+// The page's current document. Every operation asks the page and runs the main context's events
+// until the answer comes; the answer limit bounds each wait. Failures (a script error, a page
+// that does not answer in time) are thrown as std::runtime_error with the message a user sees.
+class BrowserDocument final : public linkcollect::IHTMLDocument2 {
+ public:
+  BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit);
+  ~BrowserDocument() override;
+  BrowserDocument(const BrowserDocument&) = delete;
+  BrowserDocument& operator=(const BrowserDocument&) = delete;
+
+  // The page's document.readyState: "loading", "interactive" or "complete".
+  std::string readyState() const;
+
+  // Whether the page holds an HTML document: one of the HTML kind (pages, and the documents
+  // the browser builds for text and images), or an XHTML one; not XML or SVG.
+  bool IsHTMLDocument() const;
+
+  // A snapshot of document.all, taken by one script: every element in document order with its
+  // tag name and attributes, URL attributes also as the browser expands them.
+  std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
+
+ private:
+  WebKitWebView* view_;
+  std::chrono::milliseconds answer_limit_;
+};
+
+// The document taken as an HTML document (the same object); throws "Interface not supported"
+// when the page holds another kind of document.
+const BrowserDocument& AsHTMLDocument(const BrowserDocument& document);
+
+namespace detail {
+
+struct SnapshotAttribute {
+  std::string name;
+  std::string value;
+  std::optional<std::string> expanded;  // for attributes that hold an address
+};
+
+// One element of the snapshot.
+class SnapshotElement final : public linkcollect::IHTMLElement {
+ public:
+  SnapshotElement(std::string tag_name, bool html, std::vector<SnapshotAttribute> attributes);
+
+  std::string tagName() const override { return tag_name_; }
+
+  // Flags with the bit 4 set give an address attribute as the browser expanded it against the
+  // document's base URL, else the value as written. HTML elements match the name without regard
+  // to ASCII case, others exactly.
+  std::optional<std::string> getAttribute(std::string_view name,
+                                          linkcollect::AttributeFlags flags) const override;
+
+ private:
+  std::string tag_name_;
+  bool html_;
+  std::vector<SnapshotAttribute> attributes_;
+};
+
+// Reads the snapshot script's answer: a JSON array of [tagName, 1 for an HTML element else 0,
+// [name, value, expanded or null, ...]] per element. Throws std::runtime_error on other text.
+std::vector<SnapshotElement> ParseSnapshot(std::string_view json);
+
+// Runs a script in the page's isolated world and gives its value as text, running the main
+// context's events until the answer comes. Throws the engine's message on a script error, and
+// a message of its own when no answer has come within the limit.
+std::string EvaluateScript(WebKitWebView* view, const char* script,
+                           std::chrono::milliseconds limit);
+
+}  // namespace detail
+}  // namespace pagelinks

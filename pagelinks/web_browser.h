@@ -1,0 +1,85 @@
+// The browser strip: a WebKit web view behind the three operations the window uses, Navigate,
+// ReadyState and Document.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pagelinks/browser_document.h"
+
+namespace pagelinks {
+
+// The address the browser loads for the one typed: white space around it dropped, and
+// "http://" put in front when it names no scheme ("host:port/..." names none).
+std::string NavigationAddress(std::string_view typed);
+
+class WebBrowser : public Gtk::Box {
+ public:
+  // ReadyState values.
+  static constexpr int kUninitialized = 0;
+  static constexpr int kLoading = 1;
+  static constexpr int kInteractive = 3;
+  static constexpr int kComplete = 4;
+
+  // A web view of its own on an ephemeral network session: cookies and cache live as long as
+  // the strip, and nothing is written to disk. Downloads are cancelled.
+  WebBrowser();
+  ~WebBrowser() override;
+  WebBrowser(const WebBrowser&) = delete;
+  WebBrowser& operator=(const WebBrowser&) = delete;
+
+  // Starts loading the address (see NavigationAddress). From its return until the new page
+  // commits, ReadyState reads kLoading.
+  void Navigate(std::string_view address);
+
+  // kUninitialized before any navigation; kLoading until the page of the latest navigation
+  // commits; kInteractive from then on; kComplete when its load has ended, also without a page
+  // (a download, Stop before the commit). An address that cannot be loaded gives a short page
+  // saying why, which then goes through the same states.
+  int ReadyState() const { return ready_state_; }
+
+  // The current page's document; nullptr when the latest navigation has not given one. Throws
+  // when the page's process has ended during the navigation. The document's operations wait at
+  // most answer_limit for each answer.
+  std::unique_ptr<BrowserDocument> Document(std::chrono::milliseconds answer_limit) const;
+
+  // Stops the current navigation; ReadyState reads kComplete from then on.
+  void Stop();
+
+  WebKitWebView* view() const { return view_; }
+  int downloads_cancelled() const { return downloads_cancelled_; }
+
+ private:
+  enum class Phase { idle, requested, error_page_requested, started, committed, finished };
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri,
+                               GError* error, gpointer self);
+  static void OnIsLoading(GObject* view, GParamSpec* property, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
+  static void OnDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download,
+                                gpointer self);
+
+  void End();
+
+  WebKitNetworkSession* session_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  Gtk::Widget* view_widget_ = nullptr;
+  Phase phase_ = Phase::idle;
+  int ready_state_ = kUninitialized;
+  bool has_document_ = false;  // the latest navigation has a page
+  bool page_shown_ = false;    // the view holds a committed page
+  bool ignore_finish_ = false;
+  bool error_page_ = false;  // the latest navigation has asked for the error page
+  std::optional<std::string> process_ended_;
+  int downloads_cancelled_ = 0;
+};
+
+}  // namespace pagelinks

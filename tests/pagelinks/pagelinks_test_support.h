@@ -1,0 +1,104 @@
+// What the pagelinks tests share: a loopback HTTP server whose pages the cases add, responses
+// held until a case lets them go, and the record of which paths were asked for.
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/textview.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "../fetchlinks/loopback_servers.h"
+#include "../forms/gtk_test_support.h"
+
+namespace pagelinks_testing {
+
+// The home folder the test program runs with (test_main.cpp).
+extern std::filesystem::path test_home;
+
+// Holds responses until opened; opens by itself after a minute, so that a failing case cannot
+// keep the server from stopping.
+class Gate {
+ public:
+  ~Gate() { Open(); }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// A loopback server on which the cases put pages; it records every path asked for.
+class PageServer {
+ public:
+  PageServer() {
+    // One request per connection, and connections without one (the browser opens some ahead
+    // of need) dropped after a second: the server's stop waits for idle connections to end.
+    server().set_keep_alive_max_count(1);
+    server().set_keep_alive_timeout(1);
+    server_.server().set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response&) {
+          std::lock_guard lock(mutex_);
+          asked_.insert(request.path);
+          return httplib::Server::HandlerResponse::Unhandled;
+        });
+  }
+
+  httplib::Server& server() { return server_.server(); }
+  void Start() { server_.Start(); }
+  int port() const { return server_.port(); }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+
+  // An HTML page; nothing it names lies outside 127.0.0.1 except anchors, never fetched.
+  void Page(const std::string& path, std::string html, std::string type = "text/html") {
+    server().Get(path, [html = std::move(html), type = std::move(type)](
+                           const httplib::Request&, httplib::Response& response) {
+      response.set_content(html, type.c_str());
+    });
+  }
+  // A response that waits for the gate.
+  void Held(const std::string& path, Gate& gate, std::string body, std::string type) {
+    server().Get(path, [&gate, body = std::move(body), type = std::move(type)](
+                           const httplib::Request&, httplib::Response& response) {
+      gate.Wait();
+      response.set_content(body, type.c_str());
+    });
+  }
+
+  bool Asked(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return asked_.count(path) > 0;
+  }
+
+ private:
+  testing_servers::HttpServer server_;
+  std::mutex mutex_;
+  std::set<std::string> asked_;
+};
+
+inline std::string MemoText(Gtk::TextView& memo) { return memo.get_buffer()->get_text().raw(); }
+
+// As a click on the button does it.
+inline void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+// Every entry followed by CR LF, as the result area shows a list.
+inline std::string Lines(std::initializer_list<std::string> entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  return text;
+}
+
+}  // namespace pagelinks_testing

@@ -1,0 +1,34 @@
+// The pagelinks test programs' start: GTK set up once (not for listing the tests, which needs
+// no display), and a home folder of their own, where a download that was not cancelled would
+// land.
+#include <glibmm/miscutils.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "../forms/gtk_test_support.h"
+#include "pagelinks_test_support.h"
+
+namespace pagelinks_testing {
+std::filesystem::path test_home;
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  char home[] = "/tmp/pagelinks-tests-XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  pagelinks_testing::test_home = home;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    setenv(variable, home, 1);
+  }
+  Glib::set_application_name("pagelinks");
+  int status = 0;
+  {
+    auto application = gtk_testing::StartGtk("org.linklisters.pagelinks.tests");
+    status = RUN_ALL_TESTS();
+  }
+  std::filesystem::remove_all(home);
+  return status;
+}
