@@ -5,6 +5,7 @@
 //
 //   adversarial_bench [Google Benchmark flags]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +129,11 @@ bool PrintTable() {
 
 int main(int argc, char** argv) {
   using namespace htmldoc::bench;
+  // glibc serves blocks above 32 MB with fresh mappings every time, whose first-touch page faults
+  // cost more per byte than reused heap: the largest inputs (a 64 MB attribute value) would look
+  // superlinear for a reason outside the parser. Keep every block on the reusable heap.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   for (const AdversarialShape& shape : AdversarialShapes()) {
     const AdversarialShape* s = &shape;
     auto* ours = benchmark::RegisterBenchmark(

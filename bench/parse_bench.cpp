@@ -275,16 +275,21 @@ int main(int argc, char** argv) {
 
   for (const Input& input : inputs) {
     const Input* in = &input;
+    // Several parses of the large page at least, so that one slow moment weighs less.
+    const double min_time = input.name == "large_page" ? 3.0 : 0.5;
     benchmark::RegisterBenchmark(("parse/" + input.name + "/htmldoc").c_str(),
                                  [in](benchmark::State& s) { ParseWithHtmldoc(s, *in); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(min_time);
     benchmark::RegisterBenchmark(("parse/" + input.name + "/gumbo").c_str(),
                                  [in](benchmark::State& s) { ParseWithGumbo(s, *in); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(min_time);
     if (input.name == "large_page") {
       benchmark::RegisterBenchmark(("parse/" + input.name + "/htmldoc+decode").c_str(),
                                    [in](benchmark::State& s) { DecodeAndParseWithHtmldoc(s, *in); })
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(min_time);
     }
   }
   for (const auto& [group, names] : groups) {
