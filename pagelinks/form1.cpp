@@ -1,5 +1,6 @@
 #include "pagelinks/form1.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -22,17 +23,32 @@ constexpr int kSplitterHeight = 3;
 TForm1::TForm1(std::optional<std::string> page_address)
     : Splitter1(WebBrowser1,
                 [this] {
-                  return Root.get_height() - kPanelHeight - kSplitterHeight - Splitter::kMinSize;
+                  // Memo1 keeps at least the splitter's minimum, or its own if that is more.
+                  int memo_minimum = 0, unused = 0;
+                  Memo1Scroller.measure(Gtk::Orientation::VERTICAL, -1, memo_minimum, unused,
+                                        unused, unused);
+                  return Root.get_height() - kPanelHeight - kSplitterHeight -
+                         std::max(Splitter::kMinSize, memo_minimum);
                 }),
       style_(*this),
       default_page_url_(page_address.value_or(kDefaultPageURL)) {
   set_title("Form1");
   TitleBar.set_decoration_layout(":close");
   set_titlebar(TitleBar);
-  // The default size counts the title bar too.
+  // The default size counts the title bar too, and, without a compositor, the frame that GTK
+  // then draws around the window; the first frame corrects for what the title bar's measure
+  // leaves out.
   int title_height = 0, unused = 0;
   TitleBar.measure(Gtk::Orientation::VERTICAL, -1, unused, title_height, unused, unused);
   set_default_size(kClientWidth, kClientHeight + title_height);
+  Root.add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+    if (Root.get_width() == 0) return true;
+    int width = 0, height = 0;
+    get_default_size(width, height);
+    set_default_size(width + kClientWidth - Root.get_width(),
+                     height + kClientHeight - Root.get_height());
+    return false;
+  });
 
   Panel1.set_size_request(-1, kPanelHeight);
   Edit1.set_text("Edit1");
@@ -52,12 +68,16 @@ TForm1::TForm1(std::optional<std::string> page_address)
   Panel1.append(PanelRow);
 
   WebBrowser1.set_size_request(-1, kStripHeight);
+  WebBrowser1.set_vexpand(false);
   Splitter1.set_size_request(-1, kSplitterHeight);
 
   Memo1.get_buffer()->set_text("Memo1");
   Memo1.set_wrap_mode(Gtk::WrapMode::CHAR);
   Memo1.add_css_class(forms::kMemoClass);
   Memo1Scroller.set_policy(Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
+  // Scroll bars of fixed size beside the text: overlay ones grow and shrink as the pointer
+  // passes, and Memo1's smallest height with them, which the splitter's limit depends on.
+  Memo1Scroller.set_overlay_scrolling(false);
   Memo1Scroller.set_child(Memo1);
   Memo1Scroller.set_vexpand(true);
 
@@ -69,6 +89,7 @@ TForm1::TForm1(std::optional<std::string> page_address)
 
   // Tab follows TabOrder rather than the places on screen, which put the strip above Memo1.
   tab_keys_ = Gtk::EventControllerKey::create();
+  tab_keys_->set_name("tab-order");
   tab_keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   tab_keys_->signal_key_pressed().connect(
       [this](guint key, guint, Gdk::ModifierType state) {
@@ -111,6 +132,8 @@ bool TForm1::MoveFocus(bool forward) {
     }
   }
   const int next = forward ? (current + 1) % count : (current <= 0 ? count - 1 : current - 1);
+  // The web view clears its focusable flag whenever it loses the focus.
+  order[next]->set_focusable(true);
   order[next]->grab_focus();
   return true;
 }

@@ -84,6 +84,8 @@ WebBrowser::WebBrowser() : Gtk::Box(Gtk::Orientation::VERTICAL) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(&WebBrowser::OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(&WebBrowser::OnLoadFailed), this);
   g_signal_connect(view_, "notify::is-loading", G_CALLBACK(&WebBrowser::OnIsLoading), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
+                   G_CALLBACK(&WebBrowser::OnHistoryChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebBrowser::OnWebProcessTerminated),
                    this);
   g_signal_connect(session_, "download-started", G_CALLBACK(&WebBrowser::OnDownloadStarted), this);
@@ -94,6 +96,7 @@ WebBrowser::WebBrowser() : Gtk::Box(Gtk::Orientation::VERTICAL) {
 
 WebBrowser::~WebBrowser() {
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(session_, this);
   remove(*view_widget_);
   g_object_unref(view_);
@@ -106,6 +109,7 @@ void WebBrowser::Navigate(std::string_view address) {
   ready_state_ = kLoading;
   has_document_ = false;
   error_page_ = false;
+  same_document_ = false;
   process_ended_.reset();
   webkit_web_view_load_uri(view_, uri.c_str());
 }
@@ -180,11 +184,20 @@ gboolean WebBrowser::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* f
   return TRUE;
 }
 
+// A navigation within the page (to a fragment of the current address) has no load of its own:
+// it adds to the history and the view stops loading, and the document stays the one the view
+// holds. (The view also stops loading for a moment when a newer navigation replaces one that
+// has not started, without a change of history.)
+void WebBrowser::OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                  gpointer data) {
+  auto& self = *static_cast<WebBrowser*>(data);
+  if (self.phase_ == Phase::requested) self.same_document_ = true;
+}
+
 void WebBrowser::OnIsLoading(GObject*, GParamSpec*, gpointer data) {
   auto& self = *static_cast<WebBrowser*>(data);
-  // A navigation within the page (to a fragment of the current address) ends without a load of
-  // its own; the document stays the one the view holds.
-  if (self.phase_ == Phase::requested && !webkit_web_view_is_loading(self.view_)) {
+  if (self.phase_ == Phase::requested && self.same_document_ &&
+      !webkit_web_view_is_loading(self.view_)) {
     self.End();
     self.has_document_ = self.page_shown_;
   }

@@ -53,6 +53,8 @@ class WebBrowser : public Gtk::Box {
   void Stop();
 
   WebKitWebView* view() const { return view_; }
+  // The web view as a widget (the one that takes the focus).
+  Gtk::Widget& view_widget() { return *view_widget_; }
   int downloads_cancelled() const { return downloads_cancelled_; }
 
  private:
@@ -61,6 +63,8 @@ class WebBrowser : public Gtk::Box {
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri,
                                GError* error, gpointer self);
+  static void OnHistoryChanged(WebKitBackForwardList* list, WebKitBackForwardListItem* added,
+                               gpointer removed, gpointer self);
   static void OnIsLoading(GObject* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
@@ -77,7 +81,8 @@ class WebBrowser : public Gtk::Box {
   bool has_document_ = false;  // the latest navigation has a page
   bool page_shown_ = false;    // the view holds a committed page
   bool ignore_finish_ = false;
-  bool error_page_ = false;  // the latest navigation has asked for the error page
+  bool error_page_ = false;     // the latest navigation has asked for the error page
+  bool same_document_ = false;  // the history changed before the latest navigation started
   std::optional<std::string> process_ended_;
   int downloads_cancelled_ = 0;
 };
