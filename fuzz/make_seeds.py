@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets into OUT/static_path, OUT/encoding and
-OUT/absolute_url: the inputs of the html5lib conformance data (tree-construction #data,
-tokenizer inputs, encoding #data) and small hand-made hostile cases. The corpora are made in
-the build directory each time; nothing here is committed.
+"""Writes the seed corpora of the fuzz targets into OUT/seeds/<target>: the inputs of the
+html5lib conformance data (tree-construction #data, tokenizer inputs, encoding #data) and small
+hand-made hostile cases; and the inputs the fuzzers once found faults with into
+OUT/regressions/<target>, which fuzz/run runs before fuzzing. Everything is made in the build
+directory each time; nothing made is committed.
 
     fuzz/make_seeds.py [--data HTML5LIB_DIR] OUT
 """
@@ -185,6 +186,22 @@ def hostile_pages():
     return pages
 
 
+# Inputs with which the fuzzers found faults, as the cases they reduce to; each must now run
+# within the fuzzers' one-second limit without a report.
+REGRESSIONS = {
+    "static_path": {
+        # Each template still open at the end of the input was closed by a recursive call, one
+        # stack frame per template: a stack overflow.
+        "templates-open-at-end": b"<template>" * 100000,
+        # The adoption agency recomputed the depth of each stack entry it put back by walking
+        # up to 512 ancestors: seconds for a page of 750 kB.
+        "adoption-agency-depths": b"<a>" + b"<div>" * 150000 + b"<a>",
+    },
+    "encoding": {},
+    "absolute_url": {},
+}
+
+
 def address_pairs():
     base = "http://a/b/c/d;p?q"
     # RFC 3986 section 5.4's normal and abnormal examples.
@@ -219,9 +236,14 @@ def main():
     if not (data_dir / "tree-construction").is_dir():
         sys.exit(f"make_seeds.py: no html5lib data in {data_dir}")
     out = pathlib.Path(args.out)
-    static_path = Corpus(out / "static_path")
-    encoding = Corpus(out / "encoding")
-    absolute_url = Corpus(out / "absolute_url")
+    static_path = Corpus(out / "seeds" / "static_path")
+    encoding = Corpus(out / "seeds" / "encoding")
+    absolute_url = Corpus(out / "seeds" / "absolute_url")
+    for target, inputs in REGRESSIONS.items():
+        folder = out / "regressions" / target
+        folder.mkdir(parents=True)
+        for name, data in inputs.items():
+            (folder / name).write_bytes(data)
 
     for text in tree_inputs(data_dir):
         static_path.add(text)
