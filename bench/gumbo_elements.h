@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,19 +128,57 @@ inline std::vector<ElementRecord> ElementsOf(const GumboOutput& output) {
 }
 
 // Parses UTF-8 text with gumbo's default options and frees the tree when it goes. The text must
-// outlive the parse: gumbo's tree points into it.
+// outlive the parse: gumbo's tree points into it. gumbo 0.10.1 forgets a few bytes on some inputs
+// (html5lib's tree-construction data has such cases), so every block it takes is kept on a list
+// and what it did not give back is freed at the end: sanitizer builds of the tests stay clean.
 class GumboParse {
  public:
-  explicit GumboParse(std::string_view utf8)
-      : output_(gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size())) {}
-  ~GumboParse() { gumbo_destroy_output(&kGumboDefaultOptions, output_); }
+  explicit GumboParse(std::string_view utf8) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &GumboParse::Allocate;
+    options.deallocator = &GumboParse::Deallocate;
+    options.userdata = this;
+    output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    options_ = options;
+  }
+  ~GumboParse() {
+    gumbo_destroy_output(&options_, output_);
+    while (blocks_.next != &blocks_) Deallocate(this, blocks_.next + 1);
+  }
   GumboParse(const GumboParse&) = delete;
   GumboParse& operator=(const GumboParse&) = delete;
 
   const GumboOutput& output() const { return *output_; }
 
  private:
-  GumboOutput* output_;
+  // In front of every block gumbo gets; as large as malloc's alignment, so gumbo's part keeps it.
+  struct alignas(std::max_align_t) Block {
+    Block* previous;
+    Block* next;
+  };
+
+  static void* Allocate(void* userdata, std::size_t size) {
+    auto* self = static_cast<GumboParse*>(userdata);
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    if (block == nullptr) return nullptr;
+    block->previous = &self->blocks_;
+    block->next = self->blocks_.next;
+    self->blocks_.next->previous = block;
+    self->blocks_.next = block;
+    return block + 1;
+  }
+
+  static void Deallocate(void*, void* ptr) {
+    if (ptr == nullptr) return;
+    Block* block = static_cast<Block*>(ptr) - 1;
+    block->previous->next = block->next;
+    block->next->previous = block->previous;
+    std::free(block);
+  }
+
+  Block blocks_{&blocks_, &blocks_};  // the list's head: every block gumbo holds
+  GumboOptions options_{};
+  GumboOutput* output_ = nullptr;
 };
 
 }  // namespace htmldoc::bench
