@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -77,7 +78,7 @@ bool DepthCap(const Divergence& d) {
   return false;
 }
 
-// The HTML Standard dropped <isindex> (2016): it is now an ordinary element, where gumbo still
+// The HTML Standard dropped <isindex>: it is now an ordinary element, where gumbo still
 // expands it into <form><hr><label><input><hr> (or nothing inside a form).
 bool IsindexRemoved(const Divergence& d) {
   if (d.ours_end - d.ours_begin != 1 || !IsNamed(d.ours[d.ours_begin], "isindex")) return false;
@@ -90,7 +91,7 @@ bool IsindexRemoved(const Divergence& d) {
   return true;
 }
 
-// <menuitem> lost its parsing rules: gumbo treats it as the void element of 2016 (and lets it
+// <menuitem> lost its parsing rules: gumbo treats it as the void element it once was (and lets it
 // into <head>); the HTML Standard now parses it as an ordinary element. Explains a stretch that
 // holds a <menuitem> or ends where one comes.
 bool MenuitemElement(const Divergence& d) {
@@ -110,11 +111,12 @@ bool GumboLeftOutSome(const Divergence& d) {
   return j == d.gumbo_end && d.ours_end - d.ours_begin > d.gumbo_end - d.gumbo_begin;
 }
 
-// The "in select" insertion mode now keeps markup that it used to drop (the customizable
-// <select> change, 2025): svg, math, formatting elements, <plaintext>, <hr>... gumbo drops those
-// tags. Explains a stretch where gumbo's last element before it is a <select> or inside one, and
-// gumbo's stretch is ours with elements left out, or ours holds a <plaintext> (which makes the
-// rest of our input text) and both stretches run to the end.
+// The HTML Standard now parses a <select>'s contents with the "in body" rules (the customizable
+// <select> change) where the old "in select" insertion mode dropped most tags, so svg, math,
+// formatting elements, <plaintext>, <hr>... stay; gumbo drops them. Explains a stretch where
+// gumbo's last element before it is a <select> or inside one, and gumbo's stretch is ours with
+// elements left out, or ours holds a <plaintext> (which makes the rest of our input text) and
+// both stretches run to the end.
 bool SelectContentModel(const Divergence& d) {
   if (d.gumbo_begin == 0 || !InGumboSelect(d.gumbo, d.gumbo_begin - 1)) return false;
   if (GumboLeftOutSome(d)) return true;
