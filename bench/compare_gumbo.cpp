@@ -8,6 +8,7 @@
 // Files: *.html, *.htm, *.xhtml (any case). Both engines read the same UTF-8 text: the bytes
 // decoded with htmldoc::DecodeBody(bytes, "text/html").
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
