@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,7 +63,7 @@ std::string HttpHead(std::string_view status_and_headers) {
   return "HTTP/1.1 " + std::string(status_and_headers) + "Connection: close\r\n\r\n";
 }
 
-// Waits until the client closes the connection (or a minute passes), reading what it sends.
+// Waits until the client closes the connection (at most 90 s), reading what it sends.
 void WaitForClientToClose(int socket) {
   timeval limit{90, 0};
   ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -107,7 +106,9 @@ struct Row {
   std::optional<Page> page{};
   RawServer::Handler serve{};
   bool on_ipv6_loopback = false;  // the page served on [::1] instead
-  // "{origin}" in these stands for the server's "http://127.0.0.1:PORT" ("http://[::1]:PORT").
+  // "{origin}" in these stands for the server's "http://127.0.0.1:PORT" ("http://[::1]:PORT"),
+  // "{port}" for its port; "{pad to 10000}" in the address for as many "d" as make it 10,000
+  // characters long.
   std::string address{};
   std::vector<std::string> options{};
   int status = kLinks;
@@ -123,10 +124,10 @@ struct Row {
 // Names the row in gtest's messages (instead of its bytes).
 void PrintTo(const Row& row, std::ostream* out) { *out << row.id; }
 
-std::string Substitute(std::string text, const std::string& origin) {
-  for (std::size_t at = text.find("{origin}"); at != std::string::npos;
-       at = text.find("{origin}", at + origin.size())) {
-    text.replace(at, 8, origin);
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -480,12 +481,7 @@ TEST_P(BadInputTest, EndsInAClearResult) {
     origin = "http://127.0.0.1:" + port;
   }
   auto fill = [&](const std::string& text) {
-    std::string filled = Substitute(text, origin);
-    for (std::size_t at = filled.find("{port}"); at != std::string::npos;
-         at = filled.find("{port}", at)) {
-      filled.replace(at, 6, port);
-    }
-    return filled;
+    return ReplaceAll(ReplaceAll(text, "{origin}", origin), "{port}", port);
   };
 
   std::string address = fill(row.address);
@@ -495,13 +491,13 @@ TEST_P(BadInputTest, EndsInAClearResult) {
   std::vector<std::string> arguments = row.options;
   arguments.push_back(address);
   Check(row, Run(arguments), address, fill(row.out()));
-  if (raw && !raw->requests().empty()) {
-    const std::string head = raw->requests().back();
-    EXPECT_TRUE(IsWellFormedRequestLine(head)) << head;
-    std::string part = fill(row.request_has);
-    if (const std::size_t at = part.find("{path}"); at != std::string::npos) {
-      part.replace(at, 6, address.substr(origin.size()));
-    }
+  if (raw) {
+    const std::vector<std::string> requests = raw->requests();
+    ASSERT_FALSE(requests.empty());
+    const std::string& head = requests.back();
+    EXPECT_TRUE(IsWellFormedRequestLine(head)) << head.substr(0, 300);
+    const std::string part =
+        ReplaceAll(fill(row.request_has), "{path}", address.substr(origin.size()));
     EXPECT_NE(head.find(part), std::string::npos) << head.substr(0, 300);
   }
 
