@@ -204,13 +204,16 @@ TEST_F(Form1Test, TheFirstWaitEndsAtInteractiveAndTheRunWaitsForComplete) {
 }
 
 TEST_F(Form1Test, WaitsEndAtTheLimitWithTheNavigationStopped) {
-  form_.set_wait_limit(std::chrono::milliseconds(300));
   // No answer at all: no document.
+  form_.set_wait_limit(std::chrono::milliseconds(300));
   Run(Url("/held.html"));
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(form_).empty());
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kComplete);
-  // A page whose image never comes: the document it has is walked.
+  // A page whose image never comes: the document it has is walked. The short limit is set
+  // during the first wait, so that it holds for the second only.
+  form_.set_wait_limit(TForm1::kWaitLimit);
+  SoonInsidePump([&] { form_.set_wait_limit(std::chrono::milliseconds(300)); });
   Run(Url("/slow-image.html"));
   EXPECT_EQ(Memo(), Lines({"x.html", "/held.png"}));
 }
