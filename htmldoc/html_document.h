@@ -20,7 +20,8 @@ namespace detail {
 class ElementAdapter;
 }  // namespace detail
 
-class HTMLDocument final : public linkcollect::IHTMLDocument2 {
+// Not final: a test of the fetchlinks window puts a failing document in its place.
+class HTMLDocument : public linkcollect::IHTMLDocument2 {
  public:
   HTMLDocument();
   ~HTMLDocument() override;
