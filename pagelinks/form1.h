@@ -30,7 +30,7 @@ class TForm1 : public Gtk::Window {
   // The address Edit1 shows at start, unless the program was given one.
   static constexpr const char* kDefaultPageURL = "https://www.debian.org/";
   // How long each wait of a run lasts at most before the navigation is stopped.
-  static constexpr std::chrono::milliseconds kWaitLimit{60000};
+  static constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
   // Where the innermost run is.
   enum class RunStage { idle, waiting_for_browser, waiting_for_document, walking };
