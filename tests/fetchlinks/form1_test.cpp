@@ -2,6 +2,7 @@
 #include "fetchlinks/form1.h"
 
 #include <gtest/gtest.h>
+#include <glibmm/miscutils.h>
 #include <gtkmm/messagedialog.h>
 
 #include <filesystem>
@@ -42,7 +43,7 @@ class Form1Test : public ::testing::Test {
     server_->server().set_mount_point("/", EXAMPLES_SITE);
     // A page long enough for the walk to run the pump many times.
     std::string big;
-    for (int i = 0; i < 20000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
+    for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
     server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
       r.set_content(big, "text/html");
     });
@@ -172,18 +173,21 @@ TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
 }
 
 TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
-  SoonInsidePump([&] { form_->CheckBox1.set_active(true); });
+  // The first pump of the walk comes after its first element: tick the box a little later.
+  SoonInsidePump([&] {
+    Glib::signal_timeout().connect_once([&] { form_->CheckBox1.set_active(true); }, 5);
+  });
   Run(Url("/big.html"));
   const std::string memo = MemoText(*form_);
   EXPECT_TRUE(memo.starts_with("l0.htm\r\n")) << memo.substr(0, 40);
-  EXPECT_TRUE(memo.ends_with(Url("/l19999.htm") + "\r\n"));
+  EXPECT_TRUE(memo.ends_with(Url("/l99999.htm") + "\r\n"));
 }
 
 TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
   SoonInsidePump([&] { form_->close(); });
   Run(Url("/big.html"));
   EXPECT_FALSE(form_->get_visible());
-  EXPECT_TRUE(MemoText(*form_).ends_with("l19999.htm\r\n"));
+  EXPECT_TRUE(MemoText(*form_).ends_with("l99999.htm\r\n"));
 }
 
 }  // namespace
@@ -191,6 +195,9 @@ TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  Glib::set_application_name("fetchlinks");
   auto application = gtk_testing::StartGtk("org.linklisters.fetchlinks.tests");
   return RUN_ALL_TESTS();
 }
