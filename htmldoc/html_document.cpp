@@ -81,33 +81,27 @@ void HTMLDocument::write(std::string_view utf8_text) {
     parse_errors_ = builder.parse_error_count();
     document_mode_ = builder.document_mode();
   }
-  // Tree order; template contents are not children of their template, so they stay out.
-  std::size_t count = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1) elements_.reserve(count);
-    std::vector<NodeId> ancestors;
-    NodeId node = tree_->first_child(Tree::kDocument);
-    for (;;) {
-      if (node == kNoNode) {
-        if (ancestors.empty()) break;
-        node = tree_->next_sibling(ancestors.back());
-        ancestors.pop_back();
+  // Tree order; template contents are not children of their template, so they stay out. The
+  // tree's record count bounds the element count.
+  elements_.reserve(tree_->record_count());
+  std::vector<NodeId> ancestors;
+  NodeId node = tree_->first_child(Tree::kDocument);
+  for (;;) {
+    if (node == kNoNode) {
+      if (ancestors.empty()) break;
+      node = tree_->next_sibling(ancestors.back());
+      ancestors.pop_back();
+      continue;
+    }
+    if (tree_->kind(node) == NodeKind::element) {
+      elements_.push_back(node);
+      if (const NodeId child = tree_->first_child(node); child != kNoNode) {
+        ancestors.push_back(node);
+        node = child;
         continue;
       }
-      if (tree_->kind(node) == NodeKind::element) {
-        if (pass == 0) {
-          ++count;
-        } else {
-          elements_.push_back(node);
-        }
-        if (const NodeId child = tree_->first_child(node); child != kNoNode) {
-          ancestors.push_back(node);
-          node = child;
-          continue;
-        }
-      }
-      node = tree_->next_sibling(node);
     }
+    node = tree_->next_sibling(node);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <functional>
-#include <vector>
+
+#include "htmldoc/tree_hash.h"
 
 namespace htmldoc {
 namespace {
@@ -16,37 +16,30 @@ constexpr std::string_view kTexts[] = {"",
 };
 static_assert(std::size(kTexts) == names::kKnownNameCount);
 
-// An open-addressing table over the known names, built once: the lookup runs for every tag.
-class KnownNameIndex {
- public:
-  KnownNameIndex() : slots_(kSlotCount, names::kNoName) {
-    for (NameId id = 1; id < names::kKnownNameCount; ++id) {
-      std::size_t slot = Hash(kTexts[id]) & (kSlotCount - 1);
-      while (slots_[slot] != names::kNoName) slot = (slot + 1) & (kSlotCount - 1);
-      slots_[slot] = id;
-    }
-  }
-
-  NameId Find(std::string_view text) const {
-    std::size_t slot = Hash(text) & (kSlotCount - 1);
-    for (;;) {
-      const NameId id = slots_[slot];
-      if (id == names::kNoName || kTexts[id] == text) return id;
-      slot = (slot + 1) & (kSlotCount - 1);
-    }
-  }
-
- private:
-  static constexpr std::size_t kSlotCount = std::bit_ceil(std::size_t{names::kKnownNameCount} * 4);
-  static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-  std::vector<NameId> slots_;
+// An open-addressing table over the known names, built at compile time; a slot holds what a
+// lookup compares, so that a lookup reads one slot per probe. It holds the known names only, so
+// a page cannot crowd it.
+struct Slot {
+  std::uint64_t head = 0;
+  std::uint32_t size = 0;
+  NameId id = names::kNoName;
 };
 
-const KnownNameIndex& Index() {
-  static const KnownNameIndex index;
-  return index;
+constexpr std::size_t kSlotCount = 1024;
+static_assert(kSlotCount >= 3 * names::kKnownNameCount);
+
+constexpr std::array<Slot, kSlotCount> BuildSlots() {
+  std::array<Slot, kSlotCount> slots{};
+  for (NameId id = 1; id < names::kKnownNameCount; ++id) {
+    std::size_t slot = detail::QuickNameHash(kTexts[id]) & (kSlotCount - 1);
+    while (slots[slot].id != names::kNoName) slot = (slot + 1) & (kSlotCount - 1);
+    slots[slot] = {detail::WordsOf(kTexts[id]).head, static_cast<std::uint32_t>(kTexts[id].size()),
+                   id};
+  }
+  return slots;
 }
+
+constexpr std::array<Slot, kSlotCount> kSlots = BuildSlots();
 
 }  // namespace
 
@@ -54,6 +47,17 @@ std::string_view KnownNameText(NameId id) {
   return id < names::kKnownNameCount ? kTexts[id] : std::string_view();
 }
 
-NameId FindKnownName(std::string_view text) { return Index().Find(text); }
+NameId FindKnownName(std::string_view text) {
+  const detail::NameWords words = detail::WordsOf(text);
+  std::size_t slot = detail::QuickNameHash(words, text.size()) & (kSlotCount - 1);
+  for (;; slot = (slot + 1) & (kSlotCount - 1)) {
+    const Slot& s = kSlots[slot];
+    if (s.id == names::kNoName) return names::kNoName;
+    if (s.size == text.size() && s.head == words.head &&
+        (text.size() <= 8 || kTexts[s.id] == text)) {
+      return s.id;
+    }
+  }
+}
 
 }  // namespace htmldoc

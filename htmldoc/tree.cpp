@@ -15,7 +15,9 @@ constexpr std::uint32_t kAttributeNameMask = (std::uint32_t{1} << 30) - 1;
 
 void Tree::BlockDeleter::operator()(RecordBlock* block) const { delete block; }
 
-Tree::Tree() { NewRecord(NodeKind::document, Namespace::html); }
+Tree::Tree() : name_cache_(new CachedName[kNameCacheSize]()) {
+  NewRecord(NodeKind::document, Namespace::html);
+}
 
 Tree::~Tree() = default;
 
@@ -61,7 +63,25 @@ std::string_view Tree::name_text(NameId name) const {
 }
 
 NameId Tree::InternName(std::string_view text) {
+  if (text.size() > 16) return InternUncached(text);
+  const detail::NameWords words = detail::WordsOf(text);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  CachedName& cached =
+      name_cache_[((words.head ^ words.tail) * 0x9E3779B97F4A7C15ULL + size) >> 58];
+  if (cached.head == words.head && cached.tail == words.tail && cached.size == size &&
+      cached.id != names::kNoName) {
+    return cached.id;
+  }
+  cached = {words.head, words.tail, size, InternUncached(text)};
+  return cached.id;
+}
+
+NameId Tree::InternUncached(std::string_view text) {
   if (const NameId known = FindKnownName(text); known != names::kNoName) return known;
+  return InternExtraName(text);
+}
+
+NameId Tree::InternExtraName(std::string_view text) {
   if (extra_name_slots_.empty()) extra_name_slots_.assign(64, names::kNoName);
   std::size_t mask = extra_name_slots_.size() - 1;
   std::size_t slot = detail::HashBytes(text) & mask;
@@ -149,7 +169,9 @@ void Tree::AppendAttribute(NodeId element, NameId name, AttributeNamespace ns,
   const bool has_count_record = r.attribute_count_ == kManyAttributes;
   const bool needs_count_record = new_count >= kManyAttributes;
   const std::uint32_t room = (r.flags_ & kAttributeRoom) ? std::bit_ceil(count) : count;
-  if (count != 0 && has_count_record == needs_count_record &&
+  // A list that needs a count record and has none moves; one with a record it does not need
+  // yet (a list with room) keeps it.
+  if (count != 0 && (has_count_record || !needs_count_record) &&
       (new_count <= room || r.payload_ + count == attributes_.size())) {
     if (new_count > room) {
       attributes_.Grow(1);

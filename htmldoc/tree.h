@@ -96,6 +96,9 @@ class Tree {
   // For template contents, the template element; for other nodes their parent.
   NodeId ParentOrHost(NodeId node) const;
 
+  // How many records (all nodes but text nodes) the tree has made.
+  std::size_t record_count() const { return next_record_ - (next_record_ >> kRecordBits) - 1; }
+
   // Memory held by the tree, for measurements.
   std::size_t allocated_bytes() const;
 
@@ -146,6 +149,8 @@ class Tree {
     return ((node + 1) & (kRecordsPerBlock - 1)) == 0 ? node + 2 : node + 1;
   }
   NodeId NewRecord(NodeKind kind, Namespace ns);
+  NameId InternUncached(std::string_view text);
+  NameId InternExtraName(std::string_view text);
   void SetNext(NodeId node, NodeId next);
   std::uint32_t AttributeCount(const Element& element) const;
   const AttributeRecord& attribute_record(const Element& element, std::size_t index) const {
@@ -167,6 +172,16 @@ class Tree {
   // open-addressing index over them.
   std::vector<std::string_view> extra_names_;
   std::vector<NameId> extra_name_slots_;
+  // Recently interned names of up to 16 bytes, compared by their words (which hold every byte):
+  // small enough to stay in the processor's nearest cache. Colliding names only miss.
+  struct CachedName {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::uint32_t size;
+    NameId id;
+  };
+  static constexpr std::size_t kNameCacheSize = 64;
+  std::unique_ptr<CachedName[]> name_cache_;
 };
 
 }  // namespace htmldoc

@@ -18,7 +18,7 @@ void TreeBuilder::Parse(std::string_view input) {
   Tokenizer tokenizer(input);
   tokenizer_ = &tokenizer;
   while (!done_) {
-    tokenizer.SetAllowCdata(!open_.empty() && CurrentElement().ns() != Namespace::html);
+    tokenizer.SetAllowCdata(!open_.empty() && !CurrentIsHtmlElement());
     const Token& token = tokenizer.Next();
     TokenView view{token.type, names::kNoName, {}, &token};
     switch (token.type) {
@@ -59,9 +59,8 @@ void TreeBuilder::ProcessToken(const TokenView& token) {
 }
 
 bool TreeBuilder::UsesInsertionMode(const TokenView& token) const {
-  if (open_.empty()) return true;
+  if (open_.empty() || CurrentIsHtmlElement()) return true;
   const Element& node = CurrentElement();  // the adjusted current node: no fragment parsing
-  if (node.ns() == Namespace::html) return true;
   const bool start_tag = token.type == TokenType::start_tag;
   const bool character = token.type == TokenType::character;
   if (IsMathmlTextIntegrationPoint(node)) {
@@ -146,39 +145,34 @@ bool TreeBuilder::IsHtmlIntegrationPoint(const Element& e) const {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node
 TreeBuilder::InsertionPlace TreeBuilder::AppropriatePlace(std::uint32_t target_position) const {
-  const NodeId target = open_.at(target_position);
-  InsertionPlace place{target, kNoNode, open_.entry(target_position).depth};
-  if (foster_parenting_) {
-    const Element& t = element(target);
-    if (t.ns() == Namespace::html &&
-        (t.name_id() == names::kTable || t.name_id() == names::kTbody ||
-         t.name_id() == names::kTfoot || t.name_id() == names::kThead ||
-         t.name_id() == names::kTr)) {
-      const std::uint32_t last_template = open_.TopmostHtml(names::kTemplate);
-      const std::uint32_t last_table = open_.TopmostHtml(names::kTable);
-      if (last_template != kNowhere && (last_table == kNowhere || last_template > last_table)) {
-        place = {open_.at(last_template), kNoNode, open_.entry(last_template).depth};
-      } else if (last_table == kNowhere) {
-        place = {open_.at(0), kNoNode, open_.entry(0).depth};
-      } else {
-        const NodeId table = open_.at(last_table);
-        const NodeId parent = element(table).parent();
-        if (parent != kNoNode) {
-          const bool parent_below = last_table > 0 && open_.at(last_table - 1) == parent;
-          place = {parent, table,
-                   parent_below ? open_.entry(last_table - 1).depth : DepthOf(parent)};
-        } else {
-          place = {open_.at(last_table - 1), kNoNode, open_.entry(last_table - 1).depth};
-        }
-      }
+  const detail::OpenElements::Entry& target = open_.entry(target_position);
+  if (!foster_parenting_ || (target.kinds & detail::kFosterTarget) == 0) {
+    if (target.kinds & detail::kTemplateElement) {
+      // Template contents count as deep as their template (see DepthOf).
+      return {tree_.template_contents(target.node), kNoNode, target.depth};
     }
+    return {target.node, kNoNode, target.depth};
   }
-  if (element(place.parent).IsHtml(names::kTemplate)) {
-    // Template contents count as deep as their template (see DepthOf).
-    place.parent = tree_.template_contents(place.parent);
-    place.reference = kNoNode;
+  // Foster parenting.
+  const std::uint32_t last_template = open_.TopmostHtml(names::kTemplate);
+  const std::uint32_t last_table = open_.TopmostHtml(names::kTable);
+  if (last_template != kNowhere && (last_table == kNowhere || last_template > last_table)) {
+    return {tree_.template_contents(open_.at(last_template)), kNoNode,
+            open_.entry(last_template).depth};
   }
-  return place;
+  if (last_table == kNowhere) return {open_.at(0), kNoNode, open_.entry(0).depth};
+  const NodeId table = open_.at(last_table);
+  const NodeId parent = element(table).parent();
+  const std::uint32_t below_table = open_.Below(last_table);
+  if (parent == kNoNode) {
+    const detail::OpenElements::Entry& previous = open_.entry(below_table);
+    if (previous.kinds & detail::kTemplateElement) {
+      return {tree_.template_contents(previous.node), kNoNode, previous.depth};
+    }
+    return {previous.node, kNoNode, previous.depth};
+  }
+  const bool parent_below = open_.at(below_table) == parent;
+  return {parent, table, parent_below ? open_.entry(below_table).depth : DepthOf(parent)};
 }
 
 std::uint32_t TreeBuilder::DepthOf(NodeId node) const {
@@ -239,7 +233,7 @@ NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, 
 
 void TreeBuilder::PushOpenElement(NodeId node, NameId key, std::uint32_t depth) {
   const Element& e = element(node);
-  open_.Push({node, key, 0, detail::StackKindsOf(e.ns(), e.name_id()),
+  open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()),
               static_cast<std::uint16_t>(std::min<std::uint32_t>(depth, 0xFFFF))});
 }
 
@@ -500,14 +494,6 @@ void TreeBuilder::PopUntilOneOfPopped(std::initializer_list<NameId> names) {
     if (position != kNowhere && (highest == kNowhere || position > highest)) highest = position;
   }
   if (highest != kNowhere) open_.PopTo(highest);
-}
-
-void TreeBuilder::RemoveFromOpenElements(std::uint32_t position) {
-  scratch_entries_.clear();
-  for (std::uint32_t p = position + 1; p < open_.size(); ++p) {
-    scratch_entries_.push_back(open_.entry(p));
-  }
-  open_.ReplaceFrom(position, scratch_entries_);
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#generic-raw-text-element-parsing-algorithm

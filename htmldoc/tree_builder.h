@@ -158,8 +158,6 @@ class TreeBuilder {
   // Pops until an HTML element with the name has been popped (it must be on the stack).
   void PopUntilPopped(NameId name);
   void PopUntilOneOfPopped(std::initializer_list<NameId> names);
-  // Takes the entry at position out of the stack (the entries above move down).
-  void RemoveFromOpenElements(std::uint32_t position);
   void StartGenericTextElement(const TokenView& token, bool rcdata);
   void StopParsing();
   void FlushPendingTableText();
@@ -191,7 +189,11 @@ class TreeBuilder {
   // Questions about nodes.
   const Element& element(NodeId node) const { return tree_.element(node); }
   const Element& CurrentElement() const { return tree_.element(open_.current()); }
-  bool CurrentIsHtml(NameId name) const { return CurrentElement().IsHtml(name); }
+  bool CurrentIsHtml(NameId name) const {
+    const detail::OpenElements::Entry& top = open_.top();
+    return top.key == name && (top.kinds & detail::kHtmlElement) != 0;
+  }
+  bool CurrentIsHtmlElement() const { return (open_.top().kinds & detail::kHtmlElement) != 0; }
   bool IsOnStack(NodeId node) const { return tree_.HasFlag(node, kInOpenElements); }
   bool IsHtmlIntegrationPoint(const Element& e) const;
   static bool IsMathmlTextIntegrationPoint(const Element& e);
@@ -221,7 +223,10 @@ class TreeBuilder {
   // The attribute names of the html and body elements, once rules start adding to them.
   std::unordered_set<NameId> html_attribute_names_;
   std::unordered_set<NameId> body_attribute_names_;
-  std::vector<detail::OpenElements::Entry> scratch_entries_;
+  // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
+  // order.
+  std::vector<detail::OpenElements::Entry> stretch_;
+  std::vector<detail::OpenElements::Entry> new_stretch_;
 };
 
 }  // namespace htmldoc

@@ -1,4 +1,5 @@
 // The adoption agency algorithm, which mends misnested formatting elements.
+#include <algorithm>
 #include <vector>
 
 #include "htmldoc/tree_builder.h"
@@ -24,8 +25,8 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       formatting_.Remove(formatting_entry);
       return true;
     }
-    const std::uint32_t formatting_position = open_.PositionOfHtml(formatting_element, subject);
-    if (!open_.IsPositionInScope(formatting_position)) {
+    const std::uint32_t formatting_position = open_.SlotOfHtml(formatting_element, subject);
+    if (!open_.IsSlotInScope(formatting_position)) {
       ParseError();
       return true;
     }
@@ -36,34 +37,34 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       formatting_.Remove(formatting_entry);
       return true;
     }
-    const std::uint32_t common_ancestor_position = formatting_position - 1;
+    const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);
 
-    // The entries above the formatting element, edited in place and put back at the end; a
-    // node taken out of the stack is marked by kNoNode.
-    std::vector<Entry> above;
-    above.reserve(open_.size() - formatting_position - 1);
-    for (std::uint32_t p = formatting_position + 1; p < open_.size(); ++p) {
-      above.push_back(open_.entry(p));
+    // The live entries from the formatting element to the furthest block, edited here and
+    // written back over the same slots at the end; a node taken out of the stack is marked by
+    // kNoNode. Entries above the furthest block keep their slots.
+    stretch_.clear();
+    for (std::uint32_t s = formatting_position; s <= furthest_position; ++s) {
+      if (open_.entry(s).node != kNoNode) stretch_.push_back(open_.entry(s));
     }
-    std::uint32_t node_index = furthest_position - formatting_position - 1;
+    std::size_t node_index = stretch_.size() - 1;  // the furthest block
     NodeId last_node = furthest_block;
     for (int inner_loop_counter = 1;; ++inner_loop_counter) {
-      if (node_index == 0) break;  // node is the formatting element
       --node_index;
-      NodeId node = above[node_index].node;
+      if (node_index == 0) break;  // node is the formatting element
+      NodeId node = stretch_[node_index].node;
       if (inner_loop_counter > 3 && tree_.HasFlag(node, kInFormattingList)) {
         formatting_.Remove(formatting_.EntryOf(node));
       }
       if (!tree_.HasFlag(node, kInFormattingList)) {
-        above[node_index].node = kNoNode;
+        stretch_[node_index].node = kNoNode;
         continue;
       }
       const std::uint32_t node_entry = formatting_.EntryOf(node);
       const NodeId clone = tree_.CloneElement(node);
       formatting_.ReplaceElement(node_entry, clone);
-      above[node_index].node = clone;
+      stretch_[node_index].node = clone;
       node = clone;
       if (last_node == furthest_block) formatting_.MoveBookmarkAfter(bookmark, node_entry);
       tree_.Detach(last_node);
@@ -72,7 +73,8 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
     }
 
     tree_.Detach(last_node);
-    InsertAt(AppropriatePlace(common_ancestor_position), last_node);
+    const std::uint32_t last_node_depth =
+        InsertAt(AppropriatePlace(common_ancestor_position), last_node);
 
     const NodeId new_element = tree_.CloneElement(formatting_element);
     tree_.MoveChildren(furthest_block, new_element);
@@ -81,29 +83,38 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
     formatting_.Remove(formatting_entry);
     formatting_.ReplaceBookmark(bookmark, new_element);
 
-    // Put the stack back: without the formatting element and the nodes taken out, with the new
-    // element just above the furthest block. Depths are recomputed, subtrees having moved.
-    scratch_entries_.clear();
+    // The stretch without the formatting element and the nodes taken out, with the new element
+    // just above the furthest block. Depths along it are recomputed, subtrees having moved.
+    // (Open elements above the furthest block are now one level deeper than their entries say;
+    // the depth cap applies to insertions, as in browsers.)
+    new_stretch_.clear();
     const Entry& below = open_.entry(common_ancestor_position);
     NodeId previous_node = below.node;
     std::uint32_t previous_depth = below.depth;
     const auto add = [&](Entry e) {
       const NodeId parent = element(e.node).parent();
-      const std::uint32_t depth = parent == previous_node ? previous_depth + 1 : DepthOf(e.node);
-      e.depth = static_cast<std::uint16_t>(depth);
-      scratch_entries_.push_back(e);
+      std::uint32_t depth;
+      if (parent == previous_node) {
+        depth = previous_depth + 1;
+      } else if (parent == element(previous_node).parent()) {
+        depth = previous_depth;  // siblings, as open elements past the depth cap are
+      } else if (e.node == last_node) {
+        depth = last_node_depth;
+      } else {
+        depth = DepthOf(e.node);
+      }
+      e.depth = static_cast<std::uint16_t>(std::min<std::uint32_t>(depth, 0xFFFF));
+      new_stretch_.push_back(e);
       previous_node = e.node;
       previous_depth = depth;
     };
-    const std::uint32_t furthest_index = furthest_position - formatting_position - 1;
-    for (std::uint32_t i = 0; i < above.size(); ++i) {
-      if (above[i].node == kNoNode) continue;
-      add(above[i]);
-      if (i == furthest_index) {
-        add({new_element, subject, 0, open_.entry(formatting_position).kinds, 0});
-      }
+    for (std::size_t i = 1; i < stretch_.size(); ++i) {
+      if (stretch_[i].node != kNoNode) add(stretch_[i]);
     }
-    open_.ReplaceFrom(formatting_position, scratch_entries_);
+    Entry new_entry = stretch_[0];
+    new_entry.node = new_element;
+    add(new_entry);
+    open_.Rewrite(formatting_position, furthest_position, new_stretch_);
   }
   return true;
 }

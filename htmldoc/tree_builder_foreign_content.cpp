@@ -114,8 +114,8 @@ void TreeBuilder::ForeignContent(const TokenView& token) {
   // Back to HTML: pop to an HTML element or an integration point, then use the rules of the
   // current insertion mode.
   ParseError();
-  while (!(IsMathmlTextIntegrationPoint(CurrentElement()) ||
-           IsHtmlIntegrationPoint(CurrentElement()) || CurrentElement().ns() == Namespace::html)) {
+  while (!CurrentIsHtmlElement() && !IsMathmlTextIntegrationPoint(CurrentElement()) &&
+         !IsHtmlIntegrationPoint(CurrentElement())) {
     open_.Pop();
   }
   ProcessUsingRulesFor(mode_, token);

@@ -12,10 +12,7 @@ constexpr std::uint32_t kNoEntry = FormattingList::kNone;
 
 }  // namespace
 
-FormattingList::FormattingList(Tree& tree) : tree_(tree) {
-  stretches_.emplace_back();
-  stretches_.back().last_by_name.fill(kNoEntry);
-}
+FormattingList::FormattingList(Tree& tree) : tree_(tree) { stretches_.emplace_back(); }
 
 int FormattingList::NameIndex(NameId name) {
   switch (name) {
@@ -158,62 +155,83 @@ void FormattingList::Unlink(std::uint32_t entry) {
 void FormattingList::ChainIn(std::uint32_t entry) {
   Entry& e = entries_[entry];
   Stretch& s = stretches_[e.stretch];
-  std::uint32_t previous_name = kNoEntry;
-  std::uint32_t previous_key = kNoEntry;
+  std::uint32_t previous = kNoEntry;
   if (entry == tail_) {
-    previous_name = s.last_by_name[e.name_index];
-    const auto it = s.last_by_key.find(e.key);
-    if (it != s.last_by_key.end()) previous_key = it->second;
+    previous = s.last_by_name[e.name_index];
   } else {
     // Only the adoption agency algorithm puts entries in the middle, near where they belong.
-    bool name_found = false;
-    bool key_found = false;
-    for (std::uint32_t p = e.previous; p != kNoEntry && !IsMarker(p) && !(name_found && key_found);
-         p = entries_[p].previous) {
-      if (entries_[p].element == kBookmark) continue;
-      if (!name_found && entries_[p].name_index == e.name_index) {
-        previous_name = p;
-        name_found = true;
-      }
-      if (!key_found && entries_[p].key == e.key) {
-        previous_key = p;
-        key_found = true;
+    for (std::uint32_t p = e.previous; p != kNoEntry && !IsMarker(p); p = entries_[p].previous) {
+      if (entries_[p].element != kBookmark && entries_[p].name_index == e.name_index) {
+        previous = p;
+        break;
       }
     }
   }
-  // The next entries of the chains: after the previous ones, else the first of the chains.
-  std::uint32_t next_name = kNoEntry;
-  if (previous_name != kNoEntry) {
-    next_name = entries_[previous_name].next_same_name;
+  std::uint32_t next = kNoEntry;  // after the previous entry, else the first of the chain
+  if (previous != kNoEntry) {
+    next = entries_[previous].next_same_name;
   } else {
     for (std::uint32_t p = s.last_by_name[e.name_index]; p != kNoEntry;
          p = entries_[p].previous_same_name) {
-      next_name = p;
+      next = p;
     }
   }
-  std::uint32_t next_key = kNoEntry;
-  if (previous_key != kNoEntry) {
-    next_key = entries_[previous_key].next_same_key;
-  } else if (const auto it = s.last_by_key.find(e.key); it != s.last_by_key.end()) {
-    for (std::uint32_t p = it->second; p != kNoEntry; p = entries_[p].previous_same_key) {
-      next_key = p;
-    }
-  }
-  e.previous_same_name = previous_name;
-  e.next_same_name = next_name;
-  if (previous_name != kNoEntry) entries_[previous_name].next_same_name = entry;
-  if (next_name != kNoEntry) {
-    entries_[next_name].previous_same_name = entry;
+  e.previous_same_name = previous;
+  e.next_same_name = next;
+  if (previous != kNoEntry) entries_[previous].next_same_name = entry;
+  if (next != kNoEntry) {
+    entries_[next].previous_same_name = entry;
   } else {
     s.last_by_name[e.name_index] = entry;
   }
-  e.previous_same_key = previous_key;
-  e.next_same_key = next_key;
-  if (previous_key != kNoEntry) entries_[previous_key].next_same_key = entry;
-  if (next_key != kNoEntry) {
-    entries_[next_key].previous_same_key = entry;
+  ++s.count_by_name[e.name_index];
+  if (s.keyed_names & (1u << e.name_index)) ChainInByKey(entry, entry == tail_);
+}
+
+void FormattingList::ChainInByKey(std::uint32_t entry, bool last_of_key) {
+  Entry& e = entries_[entry];
+  Stretch& s = stretches_[e.stretch];
+  e.key = KeyOf(e.element);
+  const auto it = s.last_by_key.find(e.key);
+  std::uint32_t previous = kNoEntry;
+  std::uint32_t next = kNoEntry;
+  if (last_of_key) {
+    if (it != s.last_by_key.end()) previous = it->second;
+  } else {
+    // In the middle (the adoption agency algorithm's bookmark): the previous entry with the key
+    // is an earlier one of the same name.
+    for (std::uint32_t p = e.previous_same_name; p != kNoEntry;
+         p = entries_[p].previous_same_name) {
+      if (entries_[p].key == e.key) {
+        previous = p;
+        break;
+      }
+    }
+    if (previous != kNoEntry) {
+      next = entries_[previous].next_same_key;
+    } else if (it != s.last_by_key.end()) {
+      for (std::uint32_t p = it->second; p != kNoEntry; p = entries_[p].previous_same_key) next = p;
+    }
+  }
+  e.previous_same_key = previous;
+  e.next_same_key = next;
+  if (previous != kNoEntry) entries_[previous].next_same_key = entry;
+  if (next != kNoEntry) {
+    entries_[next].previous_same_key = entry;
   } else {
     s.last_by_key[e.key] = entry;
+  }
+}
+
+void FormattingList::KeyName(Stretch& stretch, int name_index) {
+  stretch.keyed_names |= 1u << name_index;
+  std::uint32_t first = kNoEntry;
+  for (std::uint32_t p = stretch.last_by_name[name_index]; p != kNoEntry;
+       p = entries_[p].previous_same_name) {
+    first = p;
+  }
+  for (std::uint32_t p = first; p != kNoEntry; p = entries_[p].next_same_name) {
+    ChainInByKey(p, /*last_of_key=*/true);  // in list order, each is the last keyed so far
   }
 }
 
@@ -228,6 +246,8 @@ void FormattingList::Unchain(std::uint32_t entry) {
   } else {
     s.last_by_name[e.name_index] = e.previous_same_name;
   }
+  --s.count_by_name[e.name_index];
+  if ((s.keyed_names & (1u << e.name_index)) == 0) return;
   if (e.previous_same_key != kNoEntry) {
     entries_[e.previous_same_key].next_same_key = e.next_same_key;
   }
@@ -244,22 +264,33 @@ void FormattingList::PushMarker() {
   const std::uint32_t entry = NewEntry();
   LinkAfter(entry, tail_);
   stretches_.emplace_back();
-  stretches_.back().last_by_name.fill(kNoEntry);
 }
 
 void FormattingList::Push(NodeId element) {
   const int name_index = NameIndex(tree_.element(element).name_id());
-  const std::uint64_t key = KeyOf(element);
   // Noah's Ark: at most three equal elements after the last marker; the earliest goes.
   Stretch& s = stretches_.back();
-  if (const auto it = s.last_by_key.find(key); it != s.last_by_key.end()) {
+  if (s.count_by_name[name_index] >= 3) {
+    const bool keyed = (s.keyed_names & (1u << name_index)) != 0;
+    if (!keyed && s.count_by_name[name_index] >= kKeyedCount) KeyName(s, name_index);
     int equal = 0;
     std::uint32_t earliest = kNoEntry;
-    for (std::uint32_t p = it->second; p != kNoEntry && equal < 3;
-         p = entries_[p].previous_same_key) {
-      if (SameNameAndAttributes(entries_[p].element, element)) {
-        ++equal;
-        earliest = p;
+    if (s.keyed_names & (1u << name_index)) {
+      const auto it = s.last_by_key.find(KeyOf(element));
+      for (std::uint32_t p = it == s.last_by_key.end() ? kNoEntry : it->second;
+           p != kNoEntry && equal < 3; p = entries_[p].previous_same_key) {
+        if (SameNameAndAttributes(entries_[p].element, element)) {
+          ++equal;
+          earliest = p;
+        }
+      }
+    } else {
+      for (std::uint32_t p = s.last_by_name[name_index]; p != kNoEntry && equal < 3;
+           p = entries_[p].previous_same_name) {
+        if (SameNameAndAttributes(entries_[p].element, element)) {
+          ++equal;
+          earliest = p;
+        }
       }
     }
     if (equal == 3) Remove(earliest);
@@ -267,7 +298,6 @@ void FormattingList::Push(NodeId element) {
   const std::uint32_t entry = NewEntry();
   Entry& e = entries_[entry];
   e.element = element;
-  e.key = key;
   e.name_index = name_index;
   LinkAfter(entry, tail_);
   ChainIn(entry);
@@ -287,8 +317,7 @@ void FormattingList::ClearToLastMarker() {
   if (stretches_.size() > 1) {
     stretches_.pop_back();
   } else {
-    stretches_.back().last_by_name.fill(kNoEntry);
-    stretches_.back().last_by_key.clear();
+    stretches_.back() = Stretch();
   }
 }
 
@@ -339,7 +368,6 @@ void FormattingList::MoveBookmarkAfter(std::uint32_t bookmark, std::uint32_t ent
 void FormattingList::ReplaceBookmark(std::uint32_t bookmark, NodeId element) {
   Entry& e = entries_[bookmark];
   e.element = element;
-  e.key = KeyOf(element);
   e.name_index = NameIndex(tree_.element(element).name_id());
   ChainIn(bookmark);
   tree_.SetFlag(element, kInFormattingList);

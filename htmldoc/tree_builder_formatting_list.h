@@ -69,9 +69,18 @@ class FormattingList {
     int name_index;
   };
 
-  // The entries between two markers, or before the first or after the last.
+  // The entries between two markers, or before the first or after the last. Keys are computed
+  // only for names with many entries in the stretch: below kKeyedCount entries the Noah's Ark
+  // clause compares along the name's chain.
+  static constexpr int kKeyedCount = 8;
   struct Stretch {
+    Stretch() {
+      last_by_name.fill(0xFFFFFFFF);
+      count_by_name.fill(0);
+    }
     std::array<std::uint32_t, kFormattingNameCount> last_by_name;
+    std::array<std::uint32_t, kFormattingNameCount> count_by_name;
+    std::uint32_t keyed_names = 0;  // bit i: the entries named i have keys and key chains
     std::unordered_map<std::uint64_t, std::uint32_t> last_by_key;
   };
 
@@ -83,6 +92,10 @@ class FormattingList {
   void Unlink(std::uint32_t entry);
   // Chains an element entry that is already in the list into its stretch's chains.
   void ChainIn(std::uint32_t entry);
+  // last_of_key: no later entry with the same key has been chained.
+  void ChainInByKey(std::uint32_t entry, bool last_of_key);
+  // Gives keys and key chains to the entries of a name in a stretch.
+  void KeyName(Stretch& stretch, int name_index);
   void Unchain(std::uint32_t entry);
   void FreeEntry(std::uint32_t entry);
 

@@ -320,8 +320,8 @@ void TreeBuilder::AfterHeadMode(const TokenView& token) {
           PushOpenElement(head_, names::kHead, DepthOf(head_));
           ProcessUsingRulesFor(InsertionMode::in_head, token);
           // The head element may no longer be the current node.
-          const std::uint32_t position = open_.PositionOfHtml(head_, names::kHead);
-          if (position != kNowhere) RemoveFromOpenElements(position);
+          const std::uint32_t position = open_.SlotOfHtml(head_, names::kHead);
+          if (position != kNowhere) open_.Remove(position);
           return;
         }
         case names::kHead:

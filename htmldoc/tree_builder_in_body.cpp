@@ -112,8 +112,7 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
     case names::kH5:
     case names::kH6:
       if (open_.HasInButtonScope(names::kP)) ClosePElement();
-      switch (CurrentElement().ns() == Namespace::html ? CurrentElement().name_id()
-                                                       : names::kNoName) {
+      switch (CurrentIsHtmlElement() ? open_.top().key : names::kNoName) {
         case names::kH1:
         case names::kH2:
         case names::kH3:
@@ -201,7 +200,7 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
         const NodeId a = formatting_.element(entry);
         RunAdoptionAgency(names::kA);
         if (tree_.HasFlag(a, kInFormattingList)) formatting_.Remove(formatting_.EntryOf(a));
-        if (IsOnStack(a)) RemoveFromOpenElements(open_.PositionOfHtml(a, names::kA));
+        if (IsOnStack(a)) open_.Remove(open_.SlotOfHtml(a, names::kA));
       }
       ReconstructActiveFormattingElements();
       formatting_.Push(InsertHtmlElement(token));
@@ -439,11 +438,11 @@ void TreeBuilder::InBodyEndTag(const TokenView& token) {
         const NodeId node = form_;
         form_ = kNoNode;
         if (node == kNoNode || !IsOnStack(node)) return ParseError();
-        const std::uint32_t position = open_.PositionOfHtml(node, names::kForm);
-        if (!open_.IsPositionInScope(position)) return ParseError();
+        const std::uint32_t position = open_.SlotOfHtml(node, names::kForm);
+        if (!open_.IsSlotInScope(position)) return ParseError();
         GenerateImpliedEndTags();
         if (open_.current() != node) ParseError();
-        RemoveFromOpenElements(position);
+        open_.Remove(position);
       } else {
         if (!open_.HasInScope(names::kForm)) return ParseError();
         GenerateImpliedEndTags();

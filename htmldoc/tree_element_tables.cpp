@@ -50,6 +50,10 @@ constexpr std::array<std::uint16_t, names::kKnownNameCount> HtmlKinds() {
         names::kBody, names::kFrameset, names::kHtml}) {
     kinds[name] |= kResetBoundary;
   }
+  for (NameId name : {names::kTable, names::kTbody, names::kTfoot, names::kThead, names::kTr}) {
+    kinds[name] |= kFosterTarget;
+  }
+  kinds[names::kTemplate] |= kTemplateElement;
   for (std::uint16_t& k : kinds) k |= kHtmlElement;
   return kinds;
 }

@@ -52,7 +52,7 @@ struct SipState {
 
 std::uint64_t LoadLittleEndian(const char* bytes, std::size_t count) {
   unsigned char buffer[8] = {};
-  std::memcpy(buffer, bytes, count);
+  if (count != 0) std::memcpy(buffer, bytes, count);
   std::uint64_t word = 0;
   for (int i = 7; i >= 0; --i) word = (word << 8) | buffer[i];
   return word;

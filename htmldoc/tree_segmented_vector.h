@@ -35,7 +35,11 @@ class SegmentedVector {
   }
 
   std::uint32_t PushBack(const T& item) {
-    const std::uint32_t index = Grow(1);
+    const std::uint32_t index = size_;
+    if ((index & (kSegmentSize - 1)) == 0 && segments_.size() * kSegmentSize <= index) {
+      segments_.push_back(std::make_unique<T[]>(kSegmentSize));
+    }
+    ++size_;
     (*this)[index] = item;
     return index;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -10,18 +9,17 @@
 namespace htmldoc::detail {
 namespace {
 
-char* Allocate(std::size_t size) {
-  char* data = static_cast<char*>(std::malloc(size));
-  if (data == nullptr) throw std::bad_alloc();
-  return data;
-}
+// Through operator new, so that programs which count the heap that way see the strings too.
+char* Allocate(std::size_t size) { return static_cast<char*>(::operator new(size)); }
+
+void Free(char* data) { ::operator delete(data); }
 
 }  // namespace
 
 StringArena::~StringArena() { Clear(); }
 
 void StringArena::Clear() {
-  for (const Block& block : blocks_) std::free(block.data);
+  for (const Block& block : blocks_) Free(block.data);
   blocks_.clear();
   slots_.clear();
   slot_blocks_.clear();
@@ -59,7 +57,7 @@ StringHandle StringArena::Store(std::string_view text, std::size_t capacity) {
   if (capacity == 0) return tail_;
   if (tail_end_ - tail_ < capacity) NewChunk(capacity);
   const StringHandle handle = tail_;
-  std::memcpy(Pointer(handle), text.data(), text.size());
+  if (!text.empty()) std::memcpy(Pointer(handle), text.data(), text.size());
   tail_ += static_cast<std::uint32_t>(capacity);
   return handle;
 }
@@ -72,7 +70,7 @@ StringHandle StringArena::StoreInBlock(std::string_view text, std::size_t capaci
     slots_[first + i] = data + (std::size_t{i} << kSlotBits);
   blocks_.push_back({data, capacity, first, count, true});
   allocated_bytes_ += capacity;
-  std::memcpy(data, text.data(), text.size());
+  if (!text.empty()) std::memcpy(data, text.data(), text.size());
   return first << kSlotBits;
 }
 
@@ -103,9 +101,10 @@ StringHandle StringArena::Append(StringHandle handle, std::uint32_t size, std::u
   const std::size_t new_capacity = std::bit_ceil(new_size);
   Block* block = size > kLargeString ? BlockAt(handle) : nullptr;
   if (block != nullptr && block->size == capacity) {
-    // The string owns its block: let realloc move or extend it.
-    char* data = static_cast<char*>(std::realloc(block->data, new_capacity));
-    if (data == nullptr) throw std::bad_alloc();
+    // The string owns its block: move it to a larger one.
+    char* data = Allocate(new_capacity);
+    std::memcpy(data, block->data, size);
+    Free(block->data);
     allocated_bytes_ += new_capacity - block->size;
     std::uint32_t first = block->first_slot;
     std::uint32_t count = block->slot_count;
