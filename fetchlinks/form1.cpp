@@ -4,6 +4,7 @@
 
 #include "fetchlinks/busy_cursor.h"
 #include "fetchlinks/error_display.h"
+#include "fetchlinks/form_frame.h"
 #include "fetchlinks/load_document.h"
 #include "linkcollect/collect_links.h"
 
@@ -19,13 +20,7 @@ constexpr int kPanelHeight = 59;
 
 TForm1::TForm1(std::optional<std::string> page_address)
     : style_(*this), default_page_url_(page_address.value_or(kDefaultPageURL)) {
-  set_title("Form1");
-  TitleBar.set_decoration_layout(":close");
-  set_titlebar(TitleBar);
-  // The default size counts the title bar too.
-  int title_height = 0, unused = 0;
-  TitleBar.measure(Gtk::Orientation::VERTICAL, -1, unused, title_height, unused, unused);
-  set_default_size(kClientWidth, kClientHeight + title_height);
+  forms::SetUpFormFrame(*this, TitleBar, Root, "Form1", kClientWidth, kClientHeight);
 
   Panel1.set_size_request(-1, kPanelHeight);
   Edit1.set_text("Edit1");

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "fetchlinks/error_display.h"
+#include "fetchlinks/form_frame.h"
 #include "linkcollect/collect_links.h"
 
 namespace pagelinks {
@@ -32,23 +33,7 @@ TForm1::TForm1(std::optional<std::string> page_address)
                 }),
       style_(*this),
       default_page_url_(page_address.value_or(kDefaultPageURL)) {
-  set_title("Form1");
-  TitleBar.set_decoration_layout(":close");
-  set_titlebar(TitleBar);
-  // The default size counts the title bar too, and, without a compositor, the frame that GTK
-  // then draws around the window; the first frame corrects for what the title bar's measure
-  // leaves out.
-  int title_height = 0, unused = 0;
-  TitleBar.measure(Gtk::Orientation::VERTICAL, -1, unused, title_height, unused, unused);
-  set_default_size(kClientWidth, kClientHeight + title_height);
-  Root.add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
-    if (Root.get_width() == 0) return true;
-    int width = 0, height = 0;
-    get_default_size(width, height);
-    set_default_size(width + kClientWidth - Root.get_width(),
-                     height + kClientHeight - Root.get_height());
-    return false;
-  });
+  forms::SetUpFormFrame(*this, TitleBar, Root, "Form1", kClientWidth, kClientHeight);
 
   Panel1.set_size_request(-1, kPanelHeight);
   Edit1.set_text("Edit1");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
@@ -53,6 +54,26 @@ inline std::vector<Gtk::Window*> OtherVisibleWindows(const Gtk::Window& except) 
     if (window != &except && window->get_visible()) windows.push_back(window);
   }
   return windows;
+}
+
+// Writes a PNG picture of the window as it is drawn now; false when it cannot be rendered.
+inline bool SaveWindowPicture(Gtk::Window& window, const char* path) {
+  GtkWidget* widget = GTK_WIDGET(window.gobj());
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget),
+                         gtk_widget_get_height(widget));
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  bool saved = false;
+  if (node != nullptr) {
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(widget));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+    saved = gdk_texture_save_to_png(texture, path);
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+  }
+  g_object_unref(paintable);
+  return saved;
 }
 
 }  // namespace gtk_testing
