@@ -1,0 +1,277 @@
+// HTMLDocument through the link walk's interfaces and the read API: names and attributes as the
+// DOM gives them, what all() holds, the depth cap, inputs that must not blow up, the small
+// document state.
+#include "htmldoc/html_document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using htmldoc::HTMLDocument;
+using htmldoc::NodeId;
+using htmldoc::Tree;
+
+std::string Repeat(std::string_view text, int count) {
+  std::string out;
+  out.reserve(text.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// The tag names of all(), joined by spaces.
+std::string TagNames(const HTMLDocument& document) {
+  const auto all = document.all();
+  std::string names;
+  for (std::int32_t i = 0; i < all->length(); ++i) {
+    if (i > 0) names += ' ';
+    names += all->item(i)->tagName();
+  }
+  return names;
+}
+
+// The first element of all() whose tagName() is tag_name.
+const linkcollect::IHTMLElement* FindByTagName(const linkcollect::IHTMLElementCollection& all,
+                                               std::string_view tag_name) {
+  for (std::int32_t i = 0; i < all.length(); ++i) {
+    if (all.item(i)->tagName() == tag_name) return all.item(i);
+  }
+  return nullptr;
+}
+
+// The greatest depth of any node (the document's children are at depth 1), walked without
+// recursion.
+std::size_t MaxDepth(const Tree& tree) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<NodeId, std::size_t>> todo;
+  for (NodeId n = tree.first_child(Tree::kDocument); n != htmldoc::kNoNode;
+       n = tree.next_sibling(n)) {
+    todo.emplace_back(n, 1);
+  }
+  while (!todo.empty()) {
+    const auto [node, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    for (NodeId c = tree.first_child(node); c != htmldoc::kNoNode; c = tree.next_sibling(c)) {
+      todo.emplace_back(c, depth + 1);
+    }
+  }
+  return deepest;
+}
+
+struct TagNamesCase {
+  const char* input;
+  const char* tag_names;  // of all(), in order
+};
+
+class AllTest : public testing::TestWithParam<TagNamesCase> {};
+
+TEST_P(AllTest, HoldsTheElementsInTreeOrderWithTheirDomNames) {
+  HTMLDocument document;
+  document.write(GetParam().input);
+  EXPECT_EQ(TagNames(document), GetParam().tag_names);
+  EXPECT_EQ(static_cast<std::size_t>(document.all()->length()), document.element_count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AllTest,
+    testing::Values(
+        TagNamesCase{"<p>x", "HTML HEAD BODY P"},
+        TagNamesCase{"<my-element></my-element>", "HTML HEAD BODY MY-ELEMENT"},
+        TagNamesCase{"<image src=x>", "HTML HEAD BODY IMG"},
+        TagNamesCase{"<svg><image/><clippath/><foreignObject><div>",
+                     "HTML HEAD BODY svg image clipPath foreignObject DIV"},
+        TagNamesCase{"<math><mi></mi><annotation-xml>", "HTML HEAD BODY math mi annotation-xml"},
+        // In a MathML text integration point a start tag makes an HTML element.
+        TagNamesCase{"<math><mi><b>", "HTML HEAD BODY math mi B"},
+        // Template contents are not in all(); the template element is.
+        TagNamesCase{"<template><a href=x></a></template><a href=y>", "HTML HEAD TEMPLATE BODY A"},
+        TagNamesCase{"<body><template><table><tr><td><img></template><p>",
+                     "HTML HEAD BODY TEMPLATE P"},
+        // Scripting is disabled: noscript holds markup, in the head and in the body.
+        TagNamesCase{"<head><noscript><link href=x></noscript></head>",
+                     "HTML HEAD NOSCRIPT LINK BODY"},
+        TagNamesCase{"<body><noscript><a href=x>y</a></noscript>", "HTML HEAD BODY NOSCRIPT A"},
+        TagNamesCase{"<noscript><a href=x>y</a></noscript>", "HTML HEAD NOSCRIPT BODY A"},
+        // Misnested formatting is mended, table content fostered out, as browsers do.
+        TagNamesCase{"<b><i></b>x</i>", "HTML HEAD BODY B I I"},
+        TagNamesCase{"<table><a href=x>a</a><tr><td>b</table>",
+                     "HTML HEAD BODY A TABLE TBODY TR TD"},
+        TagNamesCase{"<frameset><frame src=x></frameset>", "HTML HEAD FRAMESET FRAME"}));
+
+struct AttributeCase {
+  const char* input;
+  const char* tag_name;  // the first element with this tagName()
+  const char* name;      // asked for
+  std::optional<const char*> value;
+};
+
+class GetAttributeTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(GetAttributeTest, MatchesNamesAsTheDomDoes) {
+  HTMLDocument document;
+  document.write(GetParam().input);
+  const auto all = document.all();
+  const linkcollect::IHTMLElement* e = FindByTagName(*all, GetParam().tag_name);
+  ASSERT_NE(e, nullptr);
+  const std::optional<std::string> value = e->getAttribute(GetParam().name, 0);
+  if (GetParam().value) {
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, *GetParam().value);
+  } else {
+    EXPECT_FALSE(value.has_value()) << *value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, GetAttributeTest,
+    testing::Values(
+        // HTML elements: names without regard to ASCII case.
+        AttributeCase{"<a HREF='u'>", "A", "href", "u"},
+        AttributeCase{"<a href='u'>", "A", "HREF", "u"},
+        AttributeCase{"<a href='u'>", "A", "title", std::nullopt},
+        AttributeCase{"<a href='1' HREF='2'>", "A", "href", "1"},  // the first of two wins
+        AttributeCase{"<img src='&amp;&lt;'>", "IMG", "src", "&<"},
+        AttributeCase{"<a href>", "A", "href", ""},
+        // Foreign elements: the qualified name exactly, after adjustment.
+        AttributeCase{"<svg viewbox='0 0 1 1'>", "svg", "viewBox", "0 0 1 1"},
+        AttributeCase{"<svg viewbox='0 0 1 1'>", "svg", "viewbox", std::nullopt},
+        AttributeCase{"<svg><a xlink:href='u'>", "a", "xlink:href", "u"},
+        AttributeCase{"<svg><a xlink:href='u'>", "a", "XLINK:HREF", std::nullopt},
+        AttributeCase{"<math definitionurl='d'>", "math", "definitionURL", "d"},
+        // Attributes of later html and body tags join the first ones; existing ones stay.
+        AttributeCase{"<html lang=en><body><html dir=rtl lang=fr>", "HTML", "dir", "rtl"},
+        AttributeCase{"<html lang=en><body><html dir=rtl lang=fr>", "HTML", "lang", "en"},
+        AttributeCase{"<body class=a><body class=b id=c>", "BODY", "id", "c"}));
+
+TEST(HTMLDocumentTest, ReadApiGivesNamespacesAndAdjustedNames) {
+  HTMLDocument document;
+  document.write("<svg viewbox=v><a xlink:href=u></a></svg><math definitionurl=d></math>");
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < document.element_count(); ++i) {
+    const htmldoc::Element& e = document.element(i);
+    std::string line = std::to_string(static_cast<int>(e.ns())) + ":" + std::string(e.local_name());
+    for (std::size_t k = 0; k < e.attribute_count(); ++k) {
+      line += " " + std::string(e.attribute(k).name) + "=" + std::string(e.attribute(k).value);
+    }
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0:html", "0:head", "0:body", "1:svg viewBox=v",
+                                            "1:a xlink:href=u", "2:math definitionURL=d"}));
+}
+
+TEST(HTMLDocumentTest, DepthCapKeepsTheTreeShallowAndTheLinkAtTheBottom) {
+  constexpr int kDepth = 200000;
+  HTMLDocument document;
+  document.write(Repeat("<div>", kDepth) + "<a href=deep>x</a>" + Repeat("</div>", kDepth) +
+                 "<p id=after>");
+  EXPECT_LE(MaxDepth(document.tree()), 512u);
+  const auto all = document.all();
+  const linkcollect::IHTMLElement* a = FindByTagName(*all, "A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->getAttribute("href", 0), "deep");
+  // The stack of open elements kept all the divs: once they are closed, p is the body's child.
+  ASSERT_EQ(document.element_count(), 3u + kDepth + 2u);
+  const htmldoc::Element& p = document.element(document.element_count() - 1);
+  EXPECT_EQ(p.local_name(), "p");
+  EXPECT_EQ(document.tree().element(p.parent()).local_name(), "body");
+}
+
+TEST(HTMLDocumentTest, DepthCapAppliesUnderTablesAndFosterParenting) {
+  HTMLDocument document;
+  document.write(Repeat("<div>", 3000) + "<table>" + Repeat("<i>x", 1000) +
+                 Repeat("<table><tr><td>", 1000) + "<a href=deep>" + Repeat("<b>x", 1000));
+  EXPECT_LE(MaxDepth(document.tree()), 512u);
+  EXPECT_NE(FindByTagName(*document.all(), "A"), nullptr);
+}
+
+TEST(HTMLDocumentTest, ManyFormattingElementsLeftOpenParse) {
+  constexpr int kCount = 300000;
+  HTMLDocument document;
+  document.write(Repeat("<b>", kCount) + "end");
+  ASSERT_EQ(document.element_count(), 3u + kCount);
+  EXPECT_EQ(document.element(3 + kCount - 1).local_name(), "b");
+  EXPECT_LE(MaxDepth(document.tree()), 512u);
+}
+
+TEST(HTMLDocumentTest, MisnestedFormattingUnderDeepBlocksParses) {
+  // The adoption agency algorithm runs for every </b> with the furthest block deep in the stack.
+  constexpr int kCount = 20000;
+  HTMLDocument document;
+  document.write("<b>" + Repeat("<div>", kCount) + Repeat("</b>", kCount) + "<a href=x>");
+  EXPECT_EQ(document.element(3).local_name(), "b");
+  EXPECT_NE(FindByTagName(*document.all(), "A"), nullptr);
+}
+
+TEST(HTMLDocumentTest, HtmlAttributesPastSixtyFiveThousandAreKept) {
+  constexpr int kCount = 66000;  // past the record's short count
+  std::string input;
+  for (int i = 0; i < kCount; ++i) {
+    input += "<html a" + std::to_string(i) + "=" + std::to_string(i) + "><body b" +
+             std::to_string(i) + "=x>";
+  }
+  HTMLDocument document;
+  document.write(input);
+  const auto all = document.all();
+  const linkcollect::IHTMLElement* html = all->item(0);
+  const linkcollect::IHTMLElement* body = FindByTagName(*all, "BODY");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(document.element(0).attribute_count(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(html->getAttribute("a0", 0), "0");
+  EXPECT_EQ(html->getAttribute("a65999", 0), "65999");
+  EXPECT_EQ(body->getAttribute("b65999", 0), "x");
+}
+
+TEST(HTMLDocumentTest, WriteReplacesTheDocument) {
+  HTMLDocument document;
+  document.write("<a href=x>");
+  document.write("<p>");
+  EXPECT_EQ(TagNames(document), "HTML HEAD BODY P");
+}
+
+TEST(HTMLDocumentTest, StateIsCompleteAndDesignModeIsRemembered) {
+  HTMLDocument document;
+  EXPECT_EQ(document.readyState(), "complete");
+  EXPECT_EQ(document.designMode(), "off");
+  const struct {
+    const char* set;
+    const char* then;
+  } steps[] = {{"on", "on"}, {"bogus", "on"}, {"OFF", "off"}, {"On", "on"}, {"", "on"}};
+  for (const auto& step : steps) {
+    document.designMode(step.set);
+    EXPECT_EQ(document.designMode(), step.then) << "after designMode(\"" << step.set << "\")";
+  }
+  document.write("<p>");
+  EXPECT_EQ(document.readyState(), "complete");
+}
+
+TEST(HTMLDocumentTest, RealPagesParse) {
+  const std::filesystem::path folder = TEST_PAGES;
+  if (!std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << "the real pages folder " << folder << " is absent";
+  }
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".html") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    HTMLDocument document;
+    document.write(text.str());  // the pages are UTF-8
+    const auto all = document.all();
+    EXPECT_GT(all->length(), 100) << entry.path();
+    EXPECT_EQ(all->item(0)->tagName(), "HTML") << entry.path();
+    EXPECT_EQ(all->item(all->length()), nullptr);
+    ++pages;
+  }
+  EXPECT_GT(pages, 0);
+}
+
+}  // namespace
