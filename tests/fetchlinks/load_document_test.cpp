@@ -58,7 +58,7 @@ class LoadHTMLDocumentTest : public ::testing::Test {
 };
 
 TEST_F(LoadHTMLDocumentTest, FailedDownloadsLeaveTheDocumentUntouched) {
-  for (const std::string address : {server_.Url("/404"), server_.Url("/missing"), std::string(),
+  for (const std::string& address : {server_.Url("/404"), server_.Url("/missing"), std::string(),
                                     std::string("http://:8080/x.htm")}) {
     htmldoc::HTMLDocument document;
     const std::string initial_mode = document.designMode();
