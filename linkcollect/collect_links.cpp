@@ -67,15 +67,14 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
 }
 
 void DeleteDuplicates(LinkList& list) {
-  LinkList lines;
-  lines.SetText(list.Text());
-  list.Clear();
-  // The views point into `lines`, which stays unchanged until the set is gone.
+  // The views point into `list`, which stays unchanged until the result replaces it.
   std::unordered_set<std::string_view> seen;
-  seen.reserve(lines.size());
-  for (const std::string& line : lines.entries()) {
-    if (seen.insert(line).second) list.Append(line);
-  }
+  seen.reserve(list.size());
+  LinkList unique;
+  list.ForEachLineOfText([&](std::string_view line) {
+    if (seen.insert(line).second) unique.Append(std::string(line));
+  });
+  list = std::move(unique);
 }
 
 std::string LinkResultText(LinkList& list) {

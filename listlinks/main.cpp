@@ -3,10 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,24 +22,25 @@ constexpr int kFailure = 2;
 
 // The bytes of a file, or of standard input for "-"; false when they cannot be read.
 bool ReadSource(const std::string& source, std::string& bytes, std::string& reason) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (source != "-") {
-    file.open(source, std::ios::binary);
-    if (!file) {
-      reason = std::strerror(errno);
-      return false;
-    }
-    in = &file;
-  }
-  std::ostringstream buffer;
-  buffer << in->rdbuf();
-  if (in->bad()) {
-    reason = "read error";
+  std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
     return false;
   }
-  bytes = std::move(buffer).str();
-  return true;
+  // Read in large blocks straight into the string: pages can be tens of megabytes.
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::size_t size = 0;
+  for (;;) {
+    bytes.resize(size + kBlock);
+    const std::size_t n = std::fread(bytes.data() + size, 1, kBlock, file);
+    size += n;
+    if (n < kBlock) break;
+  }
+  bytes.resize(size);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) reason = std::strerror(errno);
+  if (file != stdin) std::fclose(file);
+  return !failed;
 }
 
 int Run(const listlinks::Options& options) {
@@ -67,7 +65,7 @@ int Run(const listlinks::Options& options) {
       std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
       return kFailure;
     }
-    document.write(htmldoc::DecodeBody(bytes, "text/html"));
+    document.write(htmldoc::DecodeBody(std::move(bytes), "text/html"));
   }
 
   const std::string page_address = options.base.value_or(options.source);

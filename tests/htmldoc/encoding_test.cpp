@@ -328,5 +328,22 @@ TEST(DecodeBody, RealPages) {
   if (pages == 0) GTEST_SKIP() << "no .html pages in " << folder;
 }
 
+// Handing the body over must never change the text, only spare a copy.
+TEST(DecodeBodyTaken, GivesWhatTheCopyingFormGives) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"<a href=x>\xC3\xA9</a>", "text/html"},
+      {"\xEF\xBB\xBF<p>bom", "text/html"},
+      {"<meta charset=utf-8>\xFF", "text/html"},
+      {"<meta charset=iso-8859-2>\xB1", "text/html"},
+      {"\xE9t\xE9", ""},
+      {"plain \xC3\xA9", "text/plain; charset=windows-1252"},
+      {"", "text/html"},
+  };
+  for (const auto& [body, type] : rows) {
+    EXPECT_EQ(DecodeBody(std::string(body), type), DecodeBody(std::string_view(body), type))
+        << body;
+  }
+}
+
 }  // namespace
 }  // namespace htmldoc
