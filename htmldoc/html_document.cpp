@@ -75,15 +75,24 @@ void HTMLDocument::write(std::string_view utf8_text) {
   elements_.clear();
   elements_.shrink_to_fit();
   tree_ = std::make_unique<Tree>();
+  bool in_creation_order;
   {
     TreeBuilder builder(*tree_);
     builder.Parse(utf8_text);
     parse_errors_ = builder.parse_error_count();
     document_mode_ = builder.document_mode();
+    in_creation_order = builder.elements_in_creation_order();
   }
-  // Tree order; template contents are not children of their template, so they stay out. The
-  // tree's record count bounds the element count.
   elements_.reserve(tree_->record_count());
+  if (in_creation_order) {
+    // Nothing was put before something older: the records in order are in tree order.
+    for (NodeId node = Tree::kDocument; node < tree_->record_end();
+         node = Tree::NextRecordId(node)) {
+      if (tree_->kind(node) == NodeKind::element) elements_.push_back(node);
+    }
+    return;
+  }
+  // Tree order; template contents are not children of their template, so they stay out.
   std::vector<NodeId> ancestors;
   NodeId node = tree_->first_child(Tree::kDocument);
   for (;;) {

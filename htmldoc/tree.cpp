@@ -67,7 +67,7 @@ NameId Tree::InternName(std::string_view text) {
   const detail::NameWords words = detail::WordsOf(text);
   const auto size = static_cast<std::uint32_t>(text.size());
   CachedName& cached =
-      name_cache_[((words.head ^ words.tail) * 0x9E3779B97F4A7C15ULL + size) >> 58];
+      name_cache_[((words.head ^ words.tail) * 0x9E3779B97F4A7C15ULL + size) >> 56];
   if (cached.head == words.head && cached.tail == words.tail && cached.size == size &&
       cached.id != names::kNoName) {
     return cached.id;

@@ -98,6 +98,11 @@ class Tree {
 
   // How many records (all nodes but text nodes) the tree has made.
   std::size_t record_count() const { return next_record_ - (next_record_ >> kRecordBits) - 1; }
+  // The records in the order they were made: from kDocument, NextRecordId() up to record_end().
+  NodeId record_end() const { return next_record_; }
+  static NodeId NextRecordId(NodeId node) {
+    return ((node + 1) & (kRecordsPerBlock - 1)) == 0 ? node + 2 : node + 1;
+  }
 
   // Memory held by the tree, for measurements.
   std::size_t allocated_bytes() const;
@@ -145,9 +150,6 @@ class Tree {
   const Element& record(NodeId node) const {
     return blocks_[node >> kRecordBits]->records[(node & (kRecordsPerBlock - 1)) - 1];
   }
-  static NodeId NextRecordId(NodeId node) {
-    return ((node + 1) & (kRecordsPerBlock - 1)) == 0 ? node + 2 : node + 1;
-  }
   NodeId NewRecord(NodeKind kind, Namespace ns);
   NameId InternUncached(std::string_view text);
   NameId InternExtraName(std::string_view text);
@@ -180,7 +182,7 @@ class Tree {
     std::uint32_t size;
     NameId id;
   };
-  static constexpr std::size_t kNameCacheSize = 64;
+  static constexpr std::size_t kNameCacheSize = 256;
   std::unique_ptr<CachedName[]> name_cache_;
 };
 

@@ -198,6 +198,7 @@ void TreeBuilder::CapDepth(InsertionPlace& place) const {
 
 std::uint32_t TreeBuilder::InsertAt(InsertionPlace place, NodeId node) {
   CapDepth(place);
+  if (place.reference != kNoNode) elements_in_creation_order_ = false;
   tree_.InsertBefore(place.parent, node, place.reference);
   return place.parent_depth + 1;
 }
@@ -206,6 +207,7 @@ std::uint32_t TreeBuilder::InsertAt(InsertionPlace place, NodeId node) {
 NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, NameId name) {
   const std::vector<Attribute>& attributes = token.token->attributes;
   const auto count = static_cast<std::uint32_t>(attributes.size());
+  if (name == names::kTemplate && ns == Namespace::html) elements_in_creation_order_ = false;
   const NodeId node = tree_.CreateElement(ns, name, count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const Attribute& a = attributes[i];

@@ -74,6 +74,9 @@ class TreeBuilder {
 
   // Parse errors of the tree construction stage plus those of the tokenizer.
   std::size_t parse_error_count() const { return parse_errors_; }
+  // True when every element was put after every element made before it, outside template
+  // contents: then the tree's elements in the order they were made are in tree order.
+  bool elements_in_creation_order() const { return elements_in_creation_order_; }
   DocumentMode document_mode() const { return document_mode_; }
 
  private:
@@ -216,6 +219,7 @@ class TreeBuilder {
   bool foster_parenting_ = false;
   bool skip_next_line_feed_ = false;
   bool done_ = false;
+  bool elements_in_creation_order_ = true;
   DocumentMode document_mode_ = DocumentMode::no_quirks;
   std::string pending_table_text_;
   bool pending_table_text_is_whitespace_ = true;

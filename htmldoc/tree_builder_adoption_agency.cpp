@@ -37,6 +37,7 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       formatting_.Remove(formatting_entry);
       return true;
     }
+    elements_in_creation_order_ = false;  // nodes move
     const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);

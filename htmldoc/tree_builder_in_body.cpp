@@ -73,6 +73,7 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
       ParseError();
       if (open_.size() < 2 || !element(open_.at(1)).IsHtml(names::kBody) || !frameset_ok_) return;
       tree_.Detach(open_.at(1));
+      elements_in_creation_order_ = false;  // the body's elements leave the tree
       open_.PopTo(1);
       InsertHtmlElement(token);
       mode_ = InsertionMode::in_frameset;

@@ -7,8 +7,6 @@
 
 namespace htmldoc::detail {
 
-int OpenElements::KindIndex(StackKind kind) { return std::countr_zero(unsigned{kind}); }
-
 void OpenElements::Push(const Entry& entry) {
   const auto slot = static_cast<std::uint32_t>(entries_.size());
   std::vector<std::uint32_t>& tops = TopsFor(entry);
@@ -182,10 +180,9 @@ void OpenElements::MaybeCompact() {
   for (const Entry& e : live) Push(e);
 }
 
-std::uint32_t OpenElements::Topmost(StackKind kind) const {
-  const std::vector<std::uint32_t>& slots = kind_slots_[KindIndex(kind)];
+std::uint32_t OpenElements::TopmostLive(const std::vector<std::uint32_t>& slots) const {
   for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-    if (entries_[*it].node != kNoNode) return *it;  // nearly always the first
+    if (entries_[*it].node != kNoNode) return *it;
   }
   return kNone;
 }

@@ -13,6 +13,7 @@
 // only; slots compare as positions do, and tombstones are swept out once they are many.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -93,7 +94,11 @@ class OpenElements {
     return Lookup(foreign_top_, lower_case_name);
   }
   // The slot of the topmost element of the kind; kNone when there is none.
-  std::uint32_t Topmost(StackKind kind) const;
+  std::uint32_t Topmost(StackKind kind) const {
+    const std::vector<std::uint32_t>& slots = kind_slots_[KindIndex(kind)];
+    if (!slots.empty() && entries_[slots.back()].node != kNoNode) return slots.back();
+    return TopmostLive(slots);
+  }
   // The slot of the lowest element of the kind above slot (nearer the current node).
   std::uint32_t NextAbove(StackKind kind, std::uint32_t slot) const;
   // The slot of an HTML element with the name that is on the stack.
@@ -112,7 +117,9 @@ class OpenElements {
   bool IsSlotInScope(std::uint32_t slot) const { return Above(slot, ScopeLimit()); }
 
  private:
-  static int KindIndex(StackKind kind);
+  static int KindIndex(StackKind kind) { return std::countr_zero(unsigned{kind}); }
+  // Topmost() past tombstones.
+  std::uint32_t TopmostLive(const std::vector<std::uint32_t>& slots) const;
   static std::uint32_t Lookup(const std::vector<std::uint32_t>& tops, NameId name) {
     return name < tops.size() ? tops[name] : kNone;
   }

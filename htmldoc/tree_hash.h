@@ -53,10 +53,12 @@ constexpr NameWords WordsOf(std::string_view name) {
     std::memcpy(&a, name.data(), 4);
     std::memcpy(&b, name.data() + n - 4, 4);
     w.head = a | (std::uint64_t{b} << (8 * (n - 4)));
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      w.head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    }
+  } else if (n > 0) {
+    // One to three bytes without a loop: the middle and last byte may be the first one again.
+    const auto byte = [&name](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    };
+    w.head = byte(0) | byte(n / 2) | byte(n - 1);
   }
   return w;
 }
