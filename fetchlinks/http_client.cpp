@@ -137,10 +137,10 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
 std::string HttpClient::Get(std::string_view address) {
   HttpResponse response = GetResponse(address);
   // A response that names no type is read as HTML, as browsers read it.
-  return htmldoc::DecodeBody(std::move(response.body),
-                             response.content_type.empty()
-                                 ? std::string_view("text/html")
-                                 : std::string_view(response.content_type));
+  return htmldoc::DecodeOwnedBody(std::move(response.body),
+                                  response.content_type.empty()
+                                      ? std::string_view("text/html")
+                                      : std::string_view(response.content_type));
 }
 
 void HttpClient::Disconnect() { handles_->easy.reset(); }

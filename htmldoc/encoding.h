@@ -70,8 +70,8 @@ std::string_view DetermineEncoding(std::string_view body, std::string_view conte
 // The body as UTF-8 text, decoded in the encoding DetermineEncoding picks, without the byte
 // order mark.
 std::string DecodeBody(std::string_view body, std::string_view content_type);
-// The same, reusing the body's memory when it is already the text (valid UTF-8 without a byte
+// DecodeBody, reusing the body's memory when it is already the text (valid UTF-8 without a byte
 // order mark, in UTF-8 or undeclared).
-std::string DecodeBody(std::string&& body, std::string_view content_type);
+std::string DecodeOwnedBody(std::string&& body, std::string_view content_type);
 
 }  // namespace htmldoc

@@ -32,7 +32,7 @@ std::string DecodeBody(std::string_view body, std::string_view content_type) {
   return DecodeToUtf8(body, kBytesAsCodePoints);
 }
 
-std::string DecodeBody(std::string&& body, std::string_view content_type) {
+std::string DecodeOwnedBody(std::string&& body, std::string_view content_type) {
   const auto declared = DeclaredEncoding(body, content_type);
   const bool as_utf8 = !declared || (*declared == "UTF-8" && !EncodingFromBom(body));
   if (as_utf8 && IsValidUtf8(body)) return std::move(body);

@@ -65,7 +65,7 @@ int Run(const listlinks::Options& options) {
       std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
       return kFailure;
     }
-    document.write(htmldoc::DecodeBody(std::move(bytes), "text/html"));
+    document.write(htmldoc::DecodeOwnedBody(std::move(bytes), "text/html"));
   }
 
   const std::string page_address = options.base.value_or(options.source);

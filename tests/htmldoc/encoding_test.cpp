@@ -329,7 +329,7 @@ TEST(DecodeBody, RealPages) {
 }
 
 // Handing the body over must never change the text, only spare a copy.
-TEST(DecodeBodyTaken, GivesWhatTheCopyingFormGives) {
+TEST(DecodeOwnedBody, GivesWhatDecodeBodyGives) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"<a href=x>\xC3\xA9</a>", "text/html"},
       {"\xEF\xBB\xBF<p>bom", "text/html"},
@@ -340,8 +340,7 @@ TEST(DecodeBodyTaken, GivesWhatTheCopyingFormGives) {
       {"", "text/html"},
   };
   for (const auto& [body, type] : rows) {
-    EXPECT_EQ(DecodeBody(std::string(body), type), DecodeBody(std::string_view(body), type))
-        << body;
+    EXPECT_EQ(DecodeOwnedBody(std::string(body), type), DecodeBody(body, type)) << body;
   }
 }
 
