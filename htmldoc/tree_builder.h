@@ -2,9 +2,9 @@
 // reads the tokenizer's tokens and builds a whole document, scripting disabled.
 //
 // One handler per insertion mode, named as the HTML Standard names the mode and kept under its
-// anchor; the handlers are spread over tree_builder_*.cpp. Character tokens come as runs: a
-// handler consumes what it treats alike and hands the rest back, so that every character is
-// handled as if it were a token of its own.
+// anchor; the handlers are spread over tree_builder_*.cpp by group of modes. Character tokens come
+// as runs: a handler consumes what it treats alike and hands the rest back, so that every character
+// is handled as if it were a token of its own.
 //
 // Depth cap (as in Blink and WebKit): a node that would sit deeper than kMaxDepth in the tree is
 // put in the ancestor at depth kMaxDepth - 1 instead; the stack of open elements is unaffected.
@@ -135,9 +135,11 @@ class TreeBuilder {
   void InCellMode(const TokenView& token);
   void InTemplateMode(const TokenView& token);
   void AfterBodyMode(const TokenView& token);
+  void AfterBodyModeAnythingElse(const TokenView& token);
   void InFramesetMode(const TokenView& token);
   void AfterFramesetMode(const TokenView& token);
   void AfterAfterBodyMode(const TokenView& token);
+  void AfterAfterBodyModeAnythingElse(const TokenView& token);
   void AfterAfterFramesetMode(const TokenView& token);
   // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-inforeign
   void ForeignContent(const TokenView& token);
