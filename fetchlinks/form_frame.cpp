@@ -2,6 +2,8 @@
 
 #include <gdkmm/frameclock.h>
 
+#include "fetchlinks/form_style.h"
+
 namespace forms {
 
 void SetUpFormFrame(Gtk::Window& window, Gtk::HeaderBar& title_bar, Gtk::Widget& client,
@@ -20,6 +22,26 @@ void SetUpFormFrame(Gtk::Window& window, Gtk::HeaderBar& title_bar, Gtk::Widget&
                             default_height + height - client.get_height());
     return false;
   });
+}
+
+void SetUpAddressBox(Gtk::Entry& edit, int client_width) {
+  edit.set_text("Edit1");
+  edit.set_margin_start(9);
+  edit.set_margin_end(client_width - 9 - 365);
+  edit.set_margin_top(5);
+  edit.set_size_request(-1, 21);
+  edit.set_width_chars(1);
+  edit.set_hexpand(true);
+}
+
+void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo) {
+  memo.get_buffer()->set_text("Memo1");
+  memo.set_wrap_mode(Gtk::WrapMode::CHAR);
+  memo.add_css_class(kMemoClass);
+  scroller.set_policy(Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
+  scroller.set_overlay_scrolling(false);
+  scroller.set_child(memo);
+  scroller.set_vexpand(true);
 }
 
 }  // namespace forms

@@ -2,7 +2,10 @@
 // and the client area's first size.
 #pragma once
 
+#include <gtkmm/entry.h>
 #include <gtkmm/headerbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 namespace forms {
@@ -13,5 +16,14 @@ namespace forms {
 // the title bar's measure leaves out.
 void SetUpFormFrame(Gtk::Window& window, Gtk::HeaderBar& title_bar, Gtk::Widget& client,
                     const char* caption, int width, int height);
+
+// The address box: "Edit1" at first, left 9 and top 5, 365 wide and 21 high in a client area
+// client_width wide, widening and narrowing with the window.
+void SetUpAddressBox(Gtk::Entry& edit, int client_width);
+
+// The result area: "Memo1" at first, editable, long lines wrapped at its width, both scroll
+// bars always there beside the text (overlay ones resize as the pointer passes), filling the
+// rest of the window.
+void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo);
 
 }  // namespace forms

@@ -36,13 +36,7 @@ TForm1::TForm1(std::optional<std::string> page_address)
   forms::SetUpFormFrame(*this, TitleBar, Root, "Form1", kClientWidth, kClientHeight);
 
   Panel1.set_size_request(-1, kPanelHeight);
-  Edit1.set_text("Edit1");
-  Edit1.set_margin_start(9);
-  Edit1.set_margin_end(kClientWidth - 9 - 365);
-  Edit1.set_margin_top(5);
-  Edit1.set_size_request(-1, 21);
-  Edit1.set_width_chars(1);
-  Edit1.set_hexpand(true);
+  forms::SetUpAddressBox(Edit1, kClientWidth);
   Button1.set_size_request(75, 25);
   CheckBox1.set_size_request(177, 17);
   CheckBox2.set_size_request(174, 17);
@@ -56,15 +50,7 @@ TForm1::TForm1(std::optional<std::string> page_address)
   WebBrowser1.set_vexpand(false);
   Splitter1.set_size_request(-1, kSplitterHeight);
 
-  Memo1.get_buffer()->set_text("Memo1");
-  Memo1.set_wrap_mode(Gtk::WrapMode::CHAR);
-  Memo1.add_css_class(forms::kMemoClass);
-  Memo1Scroller.set_policy(Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
-  // Scroll bars of fixed size beside the text: overlay ones grow and shrink as the pointer
-  // passes, and Memo1's smallest height with them, which the splitter's limit depends on.
-  Memo1Scroller.set_overlay_scrolling(false);
-  Memo1Scroller.set_child(Memo1);
-  Memo1Scroller.set_vexpand(true);
+  forms::SetUpResultArea(Memo1Scroller, Memo1);
 
   Root.append(Panel1);
   Root.append(WebBrowser1);
