@@ -1,8 +1,8 @@
 // The fetchlinks window, for real under Xvfb, against servers on 127.0.0.1.
 #include "fetchlinks/form1.h"
 
-#include <gtest/gtest.h>
 #include <glibmm/miscutils.h>
+#include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
 #include <filesystem>
@@ -128,10 +128,14 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   Run(Url("/empty.html"));
   EXPECT_EQ(MemoText(*form_), "リンク情報なし");
 
-  Run(Url("/missing.html"));
-  EXPECT_EQ(MemoText(*form_), "");
-  EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
-  EXPECT_FALSE(form_->get_cursor());
+  for (const std::string& failing_address :
+       {Url("/missing.html"),
+        "http://127.0.0.1:" + std::to_string(testing_servers::FreeLoopbackPort()) + "/"}) {
+    Run(failing_address);
+    EXPECT_EQ(MemoText(*form_), "") << failing_address;
+    EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
+    EXPECT_FALSE(form_->get_cursor());
+  }
 
   FailingForm failing;
   failing.present();
@@ -174,9 +178,8 @@ TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
 
 TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
   // The first pump of the walk comes after its first element: tick the box a little later.
-  SoonInsidePump([&] {
-    Glib::signal_timeout().connect_once([&] { form_->CheckBox1.set_active(true); }, 5);
-  });
+  SoonInsidePump(
+      [&] { Glib::signal_timeout().connect_once([&] { form_->CheckBox1.set_active(true); }, 5); });
   Run(Url("/big.html"));
   const std::string memo = MemoText(*form_);
   EXPECT_TRUE(memo.starts_with("l0.htm\r\n")) << memo.substr(0, 40);
