@@ -297,6 +297,7 @@ void Tree::InsertText(NodeId parent, NodeId reference, std::string_view text) {
     const std::uint32_t size = t.size & ~kRoomBit;
     std::uint32_t capacity = (t.size & kRoomBit) ? std::bit_ceil(size) : size;
     t.data = strings_.Append(t.data, size, capacity, text);
+    // The room bit matters for strings in chunks, whose room is std::bit_ceil(size).
     const auto new_size = static_cast<std::uint32_t>(size + text.size());
     t.size = new_size | (capacity != new_size ? kRoomBit : 0);
     return;

@@ -111,10 +111,10 @@ class Tree {
   friend class Element;
 
   static constexpr NodeId kTextBit = NodeId{1} << 31;
-  // Element records come in blocks of 2^16 bytes aligned to 2^16, so that a record finds the
-  // block's header, and through it the tree, from its own address. Record 0 of each block is the
-  // header's place, so no node number is a multiple of kRecordsPerBlock (and 0 is kNoNode).
-  static constexpr unsigned kRecordBits = 11;
+  // Element records come in blocks of kBlockBytes aligned to kBlockBytes, so that a record finds
+  // the block's header, and through it the tree, from its own address. Record 0 of each block is
+  // the header's place, so no node number is a multiple of kRecordsPerBlock (and 0 is kNoNode).
+  static constexpr unsigned kRecordBits = 9;  // 16 KiB blocks
   static constexpr std::uint32_t kRecordsPerBlock = std::uint32_t{1} << kRecordBits;
   static constexpr std::size_t kBlockBytes = kRecordsPerBlock * sizeof(Element);
   struct alignas(kBlockBytes) RecordBlock {
@@ -166,8 +166,8 @@ class Tree {
   };
   std::vector<std::unique_ptr<RecordBlock, BlockDeleter>> blocks_;
   NodeId next_record_ = 1;
-  detail::SegmentedVector<TextRecord, 12> texts_;
-  detail::SegmentedVector<AttributeRecord, 12> attributes_;
+  detail::SegmentedVector<TextRecord, 10> texts_;
+  detail::SegmentedVector<AttributeRecord, 10> attributes_;
   std::vector<DoctypeRecord> doctypes_;
   detail::StringArena strings_;
   // Names beyond the known ones: their text, by NameId - names::kKnownNameCount, and an

@@ -1,9 +1,5 @@
 #include "htmldoc/tree_element_tables.h"
 
-#include <array>
-
-#include "htmldoc/tree_builder_open_elements.h"
-
 namespace htmldoc::detail {
 namespace {
 
@@ -58,37 +54,32 @@ constexpr std::array<std::uint16_t, names::kKnownNameCount> HtmlKinds() {
   return kinds;
 }
 
-constexpr std::array<std::uint16_t, names::kKnownNameCount> kHtmlKinds = HtmlKinds();
-
 }  // namespace
 
-std::uint16_t StackKindsOf(Namespace ns, NameId name) {
-  switch (ns) {
-    case Namespace::html:
-      return name < names::kKnownNameCount ? kHtmlKinds[name] : std::uint16_t{kHtmlElement};
-    case Namespace::mathml:
-      switch (name) {
-        case names::kMi:
-        case names::kMo:
-        case names::kMn:
-        case names::kMs:
-        case names::kMtext:
-        case names::kAnnotationXml:
-          return kScope;
-        default:
-          return 0;
-      }
-    case Namespace::svg:
-      switch (name) {
-        case names::kForeignObject:
-        case names::kDesc:
-        case names::kTitle:
-          return kScope;
-        default:
-          return 0;
-      }
+const std::array<std::uint16_t, names::kKnownNameCount> kHtmlStackKinds = HtmlKinds();
+
+std::uint16_t ForeignStackKinds(Namespace ns, NameId name) {
+  if (ns == Namespace::mathml) {
+    switch (name) {
+      case names::kMi:
+      case names::kMo:
+      case names::kMn:
+      case names::kMs:
+      case names::kMtext:
+      case names::kAnnotationXml:
+        return kScope;
+      default:
+        return 0;
+    }
   }
-  return 0;
+  switch (name) {  // SVG
+    case names::kForeignObject:
+    case names::kDesc:
+    case names::kTitle:
+      return kScope;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace htmldoc::detail

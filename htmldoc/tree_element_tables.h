@@ -4,13 +4,23 @@
 // and the elements "reset the insertion mode appropriately" acts on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "htmldoc/element.h"
 #include "htmldoc/tag_names.h"
+#include "htmldoc/tree_builder_open_elements.h"
 
 namespace htmldoc::detail {
 
-std::uint16_t StackKindsOf(Namespace ns, NameId name);
+// HTML elements by known name (other names are kHtmlElement only).
+extern const std::array<std::uint16_t, names::kKnownNameCount> kHtmlStackKinds;
+
+std::uint16_t ForeignStackKinds(Namespace ns, NameId name);
+
+inline std::uint16_t StackKindsOf(Namespace ns, NameId name) {
+  if (ns != Namespace::html) return ForeignStackKinds(ns, name);
+  return name < names::kKnownNameCount ? kHtmlStackKinds[name] : std::uint16_t{kHtmlElement};
+}
 
 }  // namespace htmldoc::detail

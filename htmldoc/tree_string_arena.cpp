@@ -25,7 +25,6 @@ void StringArena::Clear() {
   slot_blocks_.clear();
   tail_ = 0;
   tail_end_ = 0;
-  next_chunk_size_ = kFirstChunkSize;
   allocated_bytes_ = 0;
 }
 
@@ -41,7 +40,9 @@ std::uint32_t StringArena::TakeSlots(std::size_t bytes) {
 }
 
 void StringArena::NewChunk(std::size_t at_least) {
-  const std::size_t size = std::max(next_chunk_size_, at_least);
+  // Chunks grow with what the arena holds, so that the newest, partly used one is a small part.
+  const std::size_t size = std::max<std::size_t>(
+      {kFirstChunkSize, std::min<std::size_t>(allocated_bytes_ / 4, kSlotSize), at_least});
   char* data = Allocate(size);
   const std::uint32_t slot = TakeSlots(size);
   slots_[slot] = data;
@@ -49,7 +50,6 @@ void StringArena::NewChunk(std::size_t at_least) {
   allocated_bytes_ += size;
   tail_ = slot << kSlotBits;
   tail_end_ = tail_ + static_cast<std::uint32_t>(size);
-  next_chunk_size_ = std::min<std::size_t>(next_chunk_size_ * 2, kSlotSize);
 }
 
 StringHandle StringArena::Store(std::string_view text, std::size_t capacity) {
@@ -88,20 +88,15 @@ StringHandle StringArena::Append(StringHandle handle, std::uint32_t size, std::u
   if (new_size > (std::size_t{1} << 31)) {
     throw std::length_error("a text of the document is longer than 2 GiB");
   }
+  // A large string's own block knows its room; it grows by half, not double, to waste less.
+  Block* block = size > kLargeString ? BlockAt(handle) : nullptr;
+  if (block != nullptr) capacity = static_cast<std::uint32_t>(block->size);
   if (new_size <= capacity) {
     std::memcpy(Pointer(handle) + size, more.data(), more.size());
     return handle;
   }
-  if (capacity == size && size != 0 && handle + size == tail_ && tail_end_ - tail_ >= more.size()) {
-    std::memcpy(Pointer(handle) + size, more.data(), more.size());
-    tail_ += static_cast<std::uint32_t>(more.size());
-    capacity = static_cast<std::uint32_t>(new_size);
-    return handle;
-  }
-  const std::size_t new_capacity = std::bit_ceil(new_size);
-  Block* block = size > kLargeString ? BlockAt(handle) : nullptr;
-  if (block != nullptr && block->size == capacity) {
-    // The string owns its block: move it to a larger one.
+  if (block != nullptr) {
+    const std::size_t new_capacity = std::max(new_size, block->size + block->size / 2);
     char* data = Allocate(new_capacity);
     std::memcpy(data, block->data, size);
     Free(block->data);
@@ -125,6 +120,13 @@ StringHandle StringArena::Append(StringHandle handle, std::uint32_t size, std::u
     capacity = static_cast<std::uint32_t>(new_capacity);
     return first << kSlotBits;
   }
+  if (capacity == size && size != 0 && handle + size == tail_ && tail_end_ - tail_ >= more.size()) {
+    std::memcpy(Pointer(handle) + size, more.data(), more.size());
+    tail_ += static_cast<std::uint32_t>(more.size());
+    capacity = static_cast<std::uint32_t>(new_size);
+    return handle;
+  }
+  const std::size_t new_capacity = std::bit_ceil(new_size);
   const StringHandle moved = Store(Get(handle, size), new_capacity);
   std::memcpy(Pointer(moved) + size, more.data(), more.size());
   capacity = static_cast<std::uint32_t>(new_capacity);

@@ -31,8 +31,9 @@ class StringArena {
 
   // Appends more to the string at handle, size bytes long with room for capacity bytes, and
   // returns where the string now is. The string grows in place when it has room or ends the
-  // newest chunk, else it moves to a place with room for twice its size (so appending n bytes
-  // costs O(n) overall) and capacity is updated.
+  // newest chunk, else it moves to a place with room to grow by a constant factor (so appending
+  // n bytes costs O(n) overall); capacity is updated. A string longer than kLargeString has a
+  // block of its own, whose room the arena knows: capacity is then the block's, whatever it was.
   StringHandle Append(StringHandle handle, std::uint32_t size, std::uint32_t& capacity,
                       std::string_view more);
 
@@ -46,7 +47,7 @@ class StringArena {
   static constexpr std::uint32_t kSlotSize = std::uint32_t{1} << kSlotBits;
   // Strings longer than this get a block of their own.
   static constexpr std::uint32_t kLargeString = 64 * 1024;
-  static constexpr std::uint32_t kFirstChunkSize = 16 * 1024;
+  static constexpr std::uint32_t kFirstChunkSize = 4 * 1024;
 
   struct Block {
     char* data;
@@ -72,7 +73,6 @@ class StringArena {
   std::vector<Block> blocks_;
   StringHandle tail_ = 0;      // the next free byte of the newest chunk
   StringHandle tail_end_ = 0;  // the end of the newest chunk
-  std::size_t next_chunk_size_ = kFirstChunkSize;
   std::size_t allocated_bytes_ = 0;
 };
 

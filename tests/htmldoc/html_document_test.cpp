@@ -229,6 +229,29 @@ TEST(HTMLDocumentTest, HtmlAttributesPastSixtyFiveThousandAreKept) {
   EXPECT_EQ(body->getAttribute("b65999", 0), "x");
 }
 
+TEST(HTMLDocumentTest, LongTextsGrowIntact) {
+  const struct {
+    std::string input;
+    std::size_t element;  // whose first child is the text
+    std::string text;
+  } cases[] = {
+      // Text fostered out of a table joins the text before the table while cell texts come in
+      // between: the text grows in many steps away from the end of the string storage.
+      {"<table>" + Repeat("ab<tr><td>c</td></tr>", 100000), 2, Repeat("ab", 100000)},
+      // One text of many megabytes, in runs.
+      {"<pre>" + std::string(5 << 20, 'y') + "&amp;" + std::string(3 << 20, 'z'), 3,
+       std::string(5 << 20, 'y') + "&" + std::string(3 << 20, 'z')},
+  };
+  for (const auto& c : cases) {
+    HTMLDocument document;
+    document.write(c.input);
+    const Tree& tree = document.tree();
+    const NodeId text = document.element(c.element).first_child();
+    ASSERT_EQ(tree.kind(text), htmldoc::NodeKind::text);
+    EXPECT_TRUE(tree.text(text) == c.text) << "text of " << tree.text(text).size() << " bytes";
+  }
+}
+
 TEST(HTMLDocumentTest, WriteReplacesTheDocument) {
   HTMLDocument document;
   document.write("<a href=x>");
