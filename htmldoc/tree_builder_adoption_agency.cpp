@@ -31,7 +31,11 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       return true;
     }
     if (formatting_element != open_.current()) ParseError();
-    const std::uint32_t furthest_position = open_.NextAbove(detail::kSpecial, formatting_position);
+    // With the formatting element on top (the usual case) there is no furthest block.
+    const std::uint32_t furthest_position =
+        formatting_position + 1 == open_.size()
+            ? kNowhere
+            : open_.NextAbove(detail::kSpecial, formatting_position);
     if (furthest_position == kNowhere) {
       open_.PopTo(formatting_position);
       formatting_.Remove(formatting_entry);
