@@ -147,7 +147,6 @@ class TreeBuilder {
   void ForeignContentAnyOtherEndTag(const TokenView& token);
 
   // Steps shared by several modes.
-  void HandleDoctype(const TokenView& token);
   // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm; false when
   // the token is to be handled as "any other end tag".
   bool RunAdoptionAgency(NameId subject);
