@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-sanitize run bench clean
+.PHONY: all deps configure build test test-sanitize fuzz run bench clean
 
 all: build
 
@@ -24,6 +24,12 @@ test-sanitize: deps
 	cmake --build $(BUILD_DIR)-sanitize -j$(JOBS)
 	cd $(BUILD_DIR)-sanitize && ctest --output-on-failure -j$(JOBS) -LE window
 
+# Every libFuzzer target for FUZZ_SECONDS each (clang, in build-fuzz), after its regression
+# inputs.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	fuzz/run $(FUZZ_SECONDS)
+
 # Opens a program (fetchlinks, or APP=pagelinks) on the sample site, served on 127.0.0.1.
 APP ?= fetchlinks
 run: build
@@ -33,4 +39,4 @@ bench: build
 	bench/run $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize build-fuzz
