@@ -30,10 +30,13 @@ NameId Element::attribute_name_id(std::size_t index) const {
 }
 
 std::optional<std::string_view> Element::FindAttribute(std::string_view name) const {
-  const std::size_t count = attribute_count();
-  for (std::size_t i = 0; i < count; ++i) {
-    const AttributeView a = attribute(i);
-    if (a.name == name) return a.value;
+  const Tree& t = tree();
+  const std::uint32_t count = t.AttributeCount(*this);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Tree::AttributeRecord& a = t.attribute_record(*this, i);
+    if (t.name_text(a.name & kAttributeNameMask) == name) {
+      return t.strings_.Get(a.value, a.value_size);
+    }
   }
   return std::nullopt;
 }

@@ -17,28 +17,35 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
   // HTML elements: the local name in ASCII capitals ("A", "MY-ELEMENT"); SVG and MathML
   // elements: the name as the DOM gives it ("foreignObject").
   std::string tagName() const override {
+    if (element_->ns() != Namespace::html) return std::string(element_->local_name());
+    if (const std::string_view known = KnownNameUpperText(element_->name_id()); !known.empty()) {
+      return std::string(known);
+    }
     std::string name(element_->local_name());
-    if (element_->ns() == Namespace::html) {
-      for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      }
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return name;
   }
 
-  // On HTML elements the name matches without regard to ASCII case (their attribute names are
-  // lower case); on foreign elements it is the qualified name exactly.
+  // On HTML elements the name matches without regard to ASCII case (their attribute names have
+  // no ASCII capitals, so the lower-cased name matches exactly); on foreign elements it is the
+  // qualified name exactly.
   std::optional<std::string> getAttribute(std::string_view name,
                                           linkcollect::AttributeFlags) const override {
-    const bool html = element_->ns() == Namespace::html;
-    const std::size_t count = element_->attribute_count();
-    for (std::size_t i = 0; i < count; ++i) {
-      const AttributeView a = element_->attribute(i);
-      if (html ? EqualsIgnoringAsciiCase(a.name, name) : a.name == name) {
-        return std::string(a.value);
-      }
+    std::optional<std::string_view> value;
+    if (element_->ns() != Namespace::html) {
+      value = element_->FindAttribute(name);
+    } else if (char lower[32]; name.size() <= sizeof lower) {
+      for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
+      value = element_->FindAttribute(std::string_view(lower, name.size()));
+    } else {
+      std::string lowered(name);
+      for (char& c : lowered) c = AsciiLower(c);
+      value = element_->FindAttribute(lowered);
     }
-    return std::nullopt;
+    if (!value) return std::nullopt;
+    return std::string(*value);
   }
 
  private:

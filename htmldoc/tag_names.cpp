@@ -9,12 +9,7 @@
 namespace htmldoc {
 namespace {
 
-constexpr std::string_view kTexts[] = {"",
-#define HTMLDOC_NAME_TEXT(identifier, text) text,
-                                       HTMLDOC_KNOWN_NAMES(HTMLDOC_NAME_TEXT)
-#undef HTMLDOC_NAME_TEXT
-};
-static_assert(std::size(kTexts) == names::kKnownNameCount);
+constexpr const std::string_view (&kTexts)[names::kKnownNameCount] = detail::kKnownNameTexts;
 
 // An open-addressing table over the known names, built at compile time; a slot holds what a
 // lookup compares, so that a lookup reads one slot per probe. It holds the known names only, so
@@ -41,10 +36,32 @@ constexpr std::array<Slot, kSlotCount> BuildSlots() {
 
 constexpr std::array<Slot, kSlotCount> kSlots = BuildSlots();
 
+constexpr std::size_t kMaxKnownNameSize = [] {
+  std::size_t size = 0;
+  for (const std::string_view text : kTexts) size = text.size() > size ? text.size() : size;
+  return size;
+}();
+
+struct UpperTexts {
+  char text[names::kKnownNameCount][kMaxKnownNameSize];
+};
+
+constexpr UpperTexts kUpperTexts = [] {
+  UpperTexts upper{};
+  for (NameId id = 0; id < names::kKnownNameCount; ++id) {
+    for (std::size_t i = 0; i < kTexts[id].size(); ++i) {
+      const char c = kTexts[id][i];
+      upper.text[id][i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  return upper;
+}();
+
 }  // namespace
 
-std::string_view KnownNameText(NameId id) {
-  return id < names::kKnownNameCount ? kTexts[id] : std::string_view();
+std::string_view KnownNameUpperText(NameId id) {
+  if (id >= names::kKnownNameCount) return {};
+  return {kUpperTexts.text[id], kTexts[id].size()};
 }
 
 NameId FindKnownName(std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace htmldoc {
@@ -292,8 +293,22 @@ enum : NameId {
 };
 }  // namespace names
 
+namespace detail {
+inline constexpr std::string_view kKnownNameTexts[] = {"",
+#define HTMLDOC_NAME_TEXT(identifier, text) text,
+                                                       HTMLDOC_KNOWN_NAMES(HTMLDOC_NAME_TEXT)
+#undef HTMLDOC_NAME_TEXT
+};
+static_assert(std::size(kKnownNameTexts) == names::kKnownNameCount);
+}  // namespace detail
+
 // The text of a known name; empty for kNoName and for numbers past the known ones.
-std::string_view KnownNameText(NameId id);
+inline std::string_view KnownNameText(NameId id) {
+  return id < names::kKnownNameCount ? detail::kKnownNameTexts[id] : std::string_view();
+}
+
+// The same in ASCII capitals ("A", "ANNOTATION-XML"), for tag names as the DOM gives them.
+std::string_view KnownNameUpperText(NameId id);
 
 // The number of a known name, or names::kNoName. Exact comparison (names are case-sensitive).
 NameId FindKnownName(std::string_view text);

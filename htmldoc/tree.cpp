@@ -57,11 +57,6 @@ DoctypeView Tree::doctype(NodeId doctype) const {
           strings_.Get(d.strings[2], d.sizes[2])};
 }
 
-std::string_view Tree::name_text(NameId name) const {
-  return name < names::kKnownNameCount ? KnownNameText(name)
-                                       : extra_names_[name - names::kKnownNameCount];
-}
-
 NameId Tree::InternName(std::string_view text) {
   if (text.size() > 16) return InternUncached(text);
   const detail::NameWords words = detail::WordsOf(text);

@@ -55,7 +55,10 @@ class Tree {
   DoctypeView doctype(NodeId doctype) const;
   // The document fragment holding a template element's contents.
   NodeId template_contents(NodeId template_element) const { return NextRecordId(template_element); }
-  std::string_view name_text(NameId name) const;
+  std::string_view name_text(NameId name) const {
+    return name < names::kKnownNameCount ? detail::kKnownNameTexts[name]
+                                         : extra_names_[name - names::kKnownNameCount];
+  }
 
   // Building; the caller keeps the tree a tree (no cycles, children attached once).
   NameId InternName(std::string_view text);

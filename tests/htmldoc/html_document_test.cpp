@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"<a href='1' HREF='2'>", "A", "href", "1"},  // the first of two wins
         AttributeCase{"<img src='&amp;&lt;'>", "IMG", "src", "&<"},
         AttributeCase{"<a href>", "A", "href", ""},
+        // A name longer than the adapter's stack buffer.
+        AttributeCase{"<a data-a-name-longer-than-thirty-two-bytes=v>", "A",
+                      "DATA-A-NAME-LONGER-THAN-THIRTY-TWO-BYTES", "v"},
         // Foreign elements: the qualified name exactly, after adjustment.
         AttributeCase{"<svg viewbox='0 0 1 1'>", "svg", "viewBox", "0 0 1 1"},
         AttributeCase{"<svg viewbox='0 0 1 1'>", "svg", "viewbox", std::nullopt},
