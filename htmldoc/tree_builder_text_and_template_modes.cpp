@@ -70,10 +70,16 @@ void TreeBuilder::InTemplateMode(const TokenView& token) {
       return ParseError();
     case TokenType::end_of_file:
       if (!HasTemplateOnStack()) return StopParsing();
-      ParseError();
-      PopUntilPopped(names::kTemplate);
-      formatting_.ClearToLastMarker();
-      template_modes_.pop_back();
+      // Every template still open is closed in turn. Between two of them the end of the file
+      // only passes through modes that send it straight back here (in body, in table and their
+      // kin, which report errors and change nothing), so the templates are closed in a loop:
+      // reprocessing the token once per template would recurse as deep as they nest.
+      do {
+        ParseError();
+        PopUntilPopped(names::kTemplate);
+        formatting_.ClearToLastMarker();
+        template_modes_.pop_back();
+      } while (HasTemplateOnStack());
       ResetInsertionModeAppropriately();
       return ProcessToken(token);
   }
