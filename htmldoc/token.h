@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace htmldoc {
@@ -33,6 +34,9 @@ struct Token {
   // cut anywhere between code points, and may hold whitespace, U+0000 and other characters mixed.
   // Comments: the comment's text.
   std::string data;
+  // Characters from a tokenizer asked for views (Tokenizer::SetCharacterViews): the run, which
+  // may point into the input instead of into data. Valid until the next token.
+  std::string_view text;
 
   // Start tags: the attributes in source order, a repeated name already dropped (the first wins).
   // End tags carry none.

@@ -33,17 +33,24 @@ const Token& Tokenizer::Next() {
     if (token_.type != TokenType::end_of_file) BeginToken(TokenType::end_of_file);
     return token_;
   }
-  std::string& chars = char_token_.data;
-  chars.clear();
+  char_token_.data.clear();
+  chars_begin_ = nullptr;
+  chars_end_ = nullptr;
+  chars_copied_ = false;
   while (!token_ready_ && !flush_chars_) {
     Step();
     // A cut between two code points: the next byte does not continue a UTF-8 sequence.
-    if (chars.size() >= kMaxCharacterRun && (p_ == end_ || !detail::IsUtf8Continuation(*p_))) {
+    if (CharsSize() >= kMaxCharacterRun && (p_ == end_ || !detail::IsUtf8Continuation(*p_))) {
       break;
     }
   }
   flush_chars_ = false;
-  if (!chars.empty()) return char_token_;  // token_ready_ makes the next call return token_
+  if (CharsSize() != 0) {  // token_ready_ makes the next call return token_
+    if (!chars_copied_ && !character_views_) CopyChars();
+    char_token_.text = chars_copied_ ? std::string_view(char_token_.data)
+                                     : std::string_view(chars_begin_, chars_end_ - chars_begin_);
+    return char_token_;
+  }
   token_ready_ = false;
   return token_;
 }
@@ -237,12 +244,12 @@ bool Tokenizer::EmitTextRun(const detail::ByteSet& stops) {
   const char* run = detail::ScanUntil(p_, limit, stops);
   if (run == limit && capped) {
     while (detail::IsUtf8Continuation(*run)) --run;  // stop before a whole code point
-    char_token_.data.append(p_, static_cast<std::size_t>(run - p_));
+    EmitInput(p_, run);
     p_ = run;
     flush_chars_ = true;
     return false;
   }
-  char_token_.data.append(p_, static_cast<std::size_t>(run - p_));
+  EmitInput(p_, run);
   p_ = run;
   return true;
 }
@@ -277,17 +284,31 @@ void Tokenizer::EmitEof() {
 }
 
 void Tokenizer::BeginToken(TokenType type) {
+  // Only the fields of the new token's type are reset: the others are not read for it.
   token_.type = type;
-  token_.name.clear();
-  token_.data.clear();
-  if (!token_.attributes.empty()) ClearAttributes();
-  token_.self_closing = false;
-  token_.name_missing = true;
-  token_.public_id_missing = true;
-  token_.system_id_missing = true;
-  token_.public_id.clear();
-  token_.system_id.clear();
-  token_.force_quirks = false;
+  switch (type) {
+    case TokenType::start_tag:
+    case TokenType::end_tag:
+      token_.name.clear();
+      if (!token_.attributes.empty()) ClearAttributes();
+      token_.self_closing = false;
+      return;
+    case TokenType::comment:
+      token_.data.clear();
+      return;
+    case TokenType::doctype:
+      token_.name.clear();
+      token_.name_missing = true;
+      token_.public_id_missing = true;
+      token_.system_id_missing = true;
+      token_.public_id.clear();
+      token_.system_id.clear();
+      token_.force_quirks = false;
+      return;
+    case TokenType::character:
+    case TokenType::end_of_file:
+      return;
+  }
 }
 
 void Tokenizer::StartNewAttribute() {

@@ -123,6 +123,10 @@ class Tokenizer {
   // The tag name of the last start tag emitted, for the "appropriate end tag token" checks. The
   // tokenizer sets it itself whenever it emits a start tag.
   void SetLastStartTag(std::string_view name) { last_start_tag_.assign(name); }
+  // Character tokens then carry their run in Token::text, which points into the input whenever
+  // the run is a stretch of it as written, and data is left unused; this saves copying text that
+  // the caller copies anyway.
+  void SetCharacterViews(bool views) { character_views_ = views; }
 
   TokenizerState state() const { return state_; }
 
@@ -155,8 +159,43 @@ class Tokenizer {
   void Step();
 
   // Emission.
-  void EmitChar(char c) { char_token_.data.push_back(c); }
-  void EmitChars(std::string_view text) { char_token_.data.append(text); }
+  // The characters gathered are the input's bytes [chars_begin_, chars_end_) until an emission
+  // does not continue that stretch; then they are copied to char_token_.data.
+  void EmitChar(char c) { EmitChars(std::string_view(&c, 1)); }
+  void EmitChars(std::string_view text) {
+    if (chars_copied_) {
+      char_token_.data.append(text);
+    } else if (chars_begin_ != chars_end_ &&
+               static_cast<std::size_t>(end_ - chars_end_) >= text.size() &&
+               std::string_view(chars_end_, text.size()) == text) {
+      chars_end_ += text.size();
+    } else {
+      CopyChars();
+      char_token_.data.append(text);
+    }
+  }
+  // Emits the input bytes [from, to).
+  void EmitInput(const char* from, const char* to) {
+    if (chars_copied_) {
+      char_token_.data.append(from, static_cast<std::size_t>(to - from));
+    } else if (chars_begin_ == chars_end_) {
+      chars_begin_ = from;
+      chars_end_ = to;
+    } else if (from == chars_end_) {
+      chars_end_ = to;
+    } else {
+      CopyChars();
+      char_token_.data.append(from, static_cast<std::size_t>(to - from));
+    }
+  }
+  void CopyChars() {
+    char_token_.data.assign(chars_begin_, chars_end_);
+    chars_copied_ = true;
+  }
+  std::size_t CharsSize() const {
+    return chars_copied_ ? char_token_.data.size()
+                         : static_cast<std::size_t>(chars_end_ - chars_begin_);
+  }
   void EmitReplacementCharacter();
   // Emits the input from the current position up to the next byte in stops, the end of
   // the input or the run limit, and consumes it. True when the caller should go on and consume
@@ -291,7 +330,11 @@ class Tokenizer {
   std::uint32_t character_reference_code_ = 0;
 
   Token char_token_;  // the run of characters being gathered
-  Token token_;       // the tag, comment, DOCTYPE or end-of-file token being built or emitted
+  const char* chars_begin_ = nullptr;
+  const char* chars_end_ = nullptr;
+  bool chars_copied_ = false;
+  bool character_views_ = false;
+  Token token_;  // the tag, comment, DOCTYPE or end-of-file token being built or emitted
   bool token_ready_ = false;  // token_ is complete and due after the characters gathered
   bool flush_chars_ = false;  // the characters gathered are due now
   bool done_ = false;         // the end-of-file token has been emitted

@@ -10,6 +10,7 @@ TreeBuilder::TreeBuilder(Tree& tree) : tree_(tree), open_(tree), formatting_(tre
 void TreeBuilder::Parse(std::string_view input) {
   Tokenizer tokenizer(input);
   tokenizer_ = &tokenizer;
+  tokenizer.SetCharacterViews(true);  // the text is copied into the tree anyway
   while (!done_) {
     tokenizer.SetAllowCdata(!open_.empty() && !CurrentIsHtmlElement());
     const Token& token = tokenizer.Next();
@@ -20,6 +21,8 @@ void TreeBuilder::Parse(std::string_view input) {
         view.name = tree_.InternName(token.name);
         break;
       case TokenType::character:
+        view.data = token.text;
+        break;
       case TokenType::comment:
         view.data = token.data;
         break;

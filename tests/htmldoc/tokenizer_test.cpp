@@ -333,3 +333,49 @@ TEST(TokenizerErrors, RecordCodeAndOffsetUpToTheLimit) {
 
 }  // namespace
 }  // namespace htmldoc
+
+namespace htmldoc {
+namespace {
+
+// Character views (the tree builder's setting) give the same runs as the copies in data.
+TEST(TokenizerTest, CharacterViewsMatchTheCopiedRuns) {
+  const std::string long_text(70000, 'x');
+  const std::string inputs[] = {
+      "a<b",
+      "a < b",
+      "x&amp;y z",
+      "&lt;a",
+      "a\r\nb\rc",
+      std::string("a\0b", 3),
+      "<p>t</p>",
+      "a<!--c-->b",
+      "a</ b",
+      "a<",
+      "\xC3\xA9" + long_text + "\xE2\x82\xAC",
+      "a<![CDATA[b]]>c",
+      "<textarea>a&amp;b\r\n</textarea>x",
+  };
+  for (const std::string& input : inputs) {
+    const auto runs = [&input](bool views) {
+      Tokenizer tokenizer(input);
+      tokenizer.SetCharacterViews(views);
+      std::vector<std::string> out;
+      for (const Token* token = &tokenizer.Next(); token->type != TokenType::end_of_file;
+           token = &tokenizer.Next()) {
+        if (token->type == TokenType::character) {
+          out.emplace_back(views ? token->text : token->data);
+        } else {
+          out.push_back(Describe(*token));
+        }
+        if (token->type == TokenType::start_tag && token->name == "textarea") {
+          tokenizer.SetState(TokenizerState::rcdata);
+        }
+      }
+      return out;
+    };
+    EXPECT_EQ(runs(true), runs(false)) << input.substr(0, 40);
+  }
+}
+
+}  // namespace
+}  // namespace htmldoc
