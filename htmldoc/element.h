@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "htmldoc/tag_names.h"
 
@@ -64,21 +65,24 @@ class Element {
  private:
   friend class Tree;
 
-  NodeId parent_ = kNoNode;
-  NodeId first_child_ = kNoNode;
-  NodeId last_child_ = kNoNode;
-  NodeId prev_sibling_ = kNoNode;
-  NodeId next_sibling_ = kNoNode;
+  // No member initialisers, so that a block of records is not written before its records are
+  // made; Element() is all zeros: no links, no name, no attributes.
+  NodeId parent_;
+  NodeId first_child_;
+  NodeId last_child_;
+  NodeId prev_sibling_;
+  NodeId next_sibling_;
   // Elements: the local name. Comments: the data's length.
-  NameId name_ = names::kNoName;
+  NameId name_;
   // Elements: the index of the first attribute. Comments: the data's handle. DOCTYPE: the index
   // of its identifiers. Template contents: the template element.
-  std::uint32_t payload_ = 0;
+  std::uint32_t payload_;
   // kManyAttributes: the count is in the record before the first attribute.
-  std::uint16_t attribute_count_ = 0;
-  std::uint8_t kind_ns_ = 0;  // NodeKind in bits 0-2, Namespace in bits 3-4
-  std::uint8_t flags_ = 0;    // ElementFlag bits, for the tree builder
+  std::uint16_t attribute_count_;
+  std::uint8_t kind_ns_;  // NodeKind in bits 0-2, Namespace in bits 3-4
+  std::uint8_t flags_;    // ElementFlag bits, for the tree builder
 };
 static_assert(sizeof(Element) == 32);
+static_assert(std::is_trivially_default_constructible_v<Element>);
 
 }  // namespace htmldoc
