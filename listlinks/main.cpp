@@ -1,4 +1,6 @@
 // listlinks: the links of one page, by the rules of fetchlinks, in a terminal.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,14 +29,20 @@ bool ReadSource(const std::string& source, std::string& bytes, std::string& reas
     reason = std::strerror(errno);
     return false;
   }
-  // Read in large blocks straight into the string: pages can be tens of megabytes.
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  // Straight into the string, sized once for a regular file (pages can be tens of megabytes);
+  // in growing blocks for a pipe.
+  struct stat info {};
+  std::size_t block = std::size_t{1} << 20;
+  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    block = static_cast<std::size_t>(info.st_size) + 1;  // one more byte sees the end
+  }
   std::size_t size = 0;
   for (;;) {
-    bytes.resize(size + kBlock);
-    const std::size_t n = std::fread(bytes.data() + size, 1, kBlock, file);
+    bytes.resize(size + block);
+    const std::size_t n = std::fread(bytes.data() + size, 1, block, file);
     size += n;
-    if (n < kBlock) break;
+    if (n < block) break;
+    block = size;  // doubles what is held
   }
   bytes.resize(size);
   const bool failed = std::ferror(file) != 0;
