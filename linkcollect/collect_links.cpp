@@ -1,5 +1,6 @@
 #include "linkcollect/collect_links.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_set>
@@ -26,8 +27,28 @@ constexpr std::array<ElementRule, 7> kElementRules{{
     {"IMG", "src"},
 }};
 
+constexpr std::size_t kLongestTagName = [] {
+  std::size_t longest = 0;
+  for (const ElementRule& rule : kElementRules) longest = std::max(longest, rule.tag_name.size());
+  return longest;
+}();
+
+constexpr std::array<bool, 256> kFirstLetters = [] {
+  std::array<bool, 256> first{};
+  for (const ElementRule& rule : kElementRules) {
+    first[static_cast<unsigned char>(rule.tag_name[0])] = true;
+  }
+  return first;
+}();
+
 std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
                                               std::string_view body_attribute_name) {
+  // Most elements have a name longer than any row's, or one that no row starts with: they are
+  // ruled out before any comparison.
+  if (tag_name.empty() || tag_name.size() > kLongestTagName ||
+      !kFirstLetters[static_cast<unsigned char>(tag_name[0])]) {
+    return std::nullopt;
+  }
   for (const ElementRule& rule : kElementRules) {
     if (rule.tag_name == tag_name) {
       return rule.attribute.empty() ? body_attribute_name : rule.attribute;
