@@ -1,5 +1,5 @@
 """The measuring side of bench/compare-peers: runs each lister several times on a file and on
-a page served from 127.0.0.1, and reports median wall time and peak resident memory."""
+a page served from 127.0.0.1, and reports median wall and CPU time and peak resident memory."""
 
 import functools
 import http.server
@@ -32,7 +32,7 @@ sys.stdout.write("".join(line + "\n" for line in out))
 
 
 def measure(command, stdin_path=None):
-    """Wall seconds and peak resident kilobytes of one run (children included)."""
+    """Wall seconds, CPU seconds and peak resident kilobytes of one run (children included)."""
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
@@ -43,7 +43,7 @@ def measure(command, stdin_path=None):
         stdin.close()
     if os.waitstatus_to_exitcode(status) not in (0, 1):
         raise SystemExit("failed: %s" % " ".join(command))
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def serve(path):
@@ -77,18 +77,21 @@ def main():
         },
     }
     print("page: %s (%.1f MB), %d runs each" % (page, os.path.getsize(page) / 1e6, runs))
-    print("%-7s %-13s %10s %10s %9s %9s" % ("source", "lister", "median s", "peak MB",
-                                          "time x", "memory x"))
+    # CPU time beside wall time: on a shared machine it is the steadier of the two.
+    print("%-7s %-13s %9s %9s %9s %8s %8s %9s" % ("source", "lister", "wall s", "cpu s",
+                                                 "peak MB", "wall x", "cpu x", "memory x"))
     for source, listers in cases.items():
         results = {}
         for name, (command, stdin_path) in listers.items():
             samples = [measure(command, stdin_path) for _ in range(runs)]
             results[name] = (statistics.median(s[0] for s in samples),
-                             max(s[1] for s in samples) / 1024)
-        base_time, base_memory = results["listlinks"]
-        for name, (seconds, megabytes) in results.items():
-            print("%-7s %-13s %10.3f %10.1f %9.2f %9.2f" % (
-                source, name, seconds, megabytes, seconds / base_time, megabytes / base_memory))
+                             statistics.median(s[1] for s in samples),
+                             max(s[2] for s in samples) / 1024)
+        base_wall, base_cpu, base_memory = results["listlinks"]
+        for name, (wall, cpu, megabytes) in results.items():
+            print("%-7s %-13s %9.3f %9.3f %9.1f %8.2f %8.2f %9.2f" % (
+                source, name, wall, cpu, megabytes, wall / base_wall, cpu / base_cpu,
+                megabytes / base_memory))
     server.shutdown()
 
 
