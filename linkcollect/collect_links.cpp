@@ -87,7 +87,62 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
   return list;
 }
 
+namespace detail {
+namespace {
+
+// Whether an entry comes back from the text form as itself: it holds no line break and no NUL.
+bool IsOneLine(const std::string& entry) {
+  for (const char c : entry) {
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  }
+  return true;
+}
+
+// An open-addressing set of the list's kept entries, by position: no allocation per entry, and
+// each slot keeps its entry's hash, so that only entries of equal hash are compared.
+class KeptEntries {
+ public:
+  KeptEntries(const LinkList& list, std::size_t count) : list_(list) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+  }
+
+  // Adds the entry, to be kept at `position`, unless an equal one was kept: whether it was added.
+  bool Insert(const std::string& entry, std::size_t position) {
+    const std::size_t hash = std::hash<std::string_view>()(entry);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.position_plus_one == 0) {
+        slot = Slot{position + 1, hash};
+        return true;
+      }
+      if (slot.hash == hash && list_[slot.position_plus_one - 1] == entry) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t position_plus_one = 0;  // 0: free
+    std::size_t hash = 0;
+  };
+  const LinkList& list_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+}  // namespace detail
+
 void DeleteDuplicates(LinkList& list) {
+  if (std::all_of(list.entries().begin(), list.entries().end(), detail::IsOneLine)) {
+    // The text form gives every entry back as it is: the repeats go in place.
+    detail::KeptEntries kept(list, list.size());
+    list.KeepIf([&](const std::string& entry, std::size_t position) {
+      return kept.Insert(entry, position);
+    });
+    return;
+  }
   // The views point into `list`, which stays unchanged until the result replaces it.
   std::unordered_set<std::string_view> seen;
   seen.reserve(list.size());

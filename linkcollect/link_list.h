@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace linkcollect {
@@ -25,6 +26,20 @@ class LinkList {
   // Replaces the entries by the lines of a text. A line ends at CR LF, a lone CR or a lone LF;
   // text after the last break is a last entry; the first NUL ends the text.
   void SetText(std::string_view text);
+
+  // Keeps, in order, the entries for which keep(entry, position) holds, position being where
+  // the entry then stands; keep sees every entry once, in order, and may read the entries kept
+  // before (positions below `position`).
+  template <typename Predicate>
+  void KeepIf(Predicate&& keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!keep(std::as_const(entries_[i]), kept)) continue;
+      if (i != kept) entries_[kept] = std::move(entries_[i]);
+      ++kept;
+    }
+    entries_.resize(kept);
+  }
 
   // The entries that SetText(Text()) would give, passed one by one to `line` (views into this
   // list's entries, valid until the list changes), without building the text.
