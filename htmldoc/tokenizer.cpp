@@ -260,6 +260,19 @@ void Tokenizer::AppendRun(std::string& text, const detail::ByteSet& stops) {
   p_ = run;
 }
 
+template <const detail::ByteSet& kStops>
+void Tokenizer::AppendRun(std::string& text) {
+  const char* run = detail::ScanUntilByBlocks<kStops>(p_, end_);
+  text.append(p_, static_cast<std::size_t>(run - p_));
+  p_ = run;
+}
+
+// The states in the other files use these.
+template void Tokenizer::AppendRun<detail::kDoubleQuotedValueStops>(std::string&);
+template void Tokenizer::AppendRun<detail::kSingleQuotedValueStops>(std::string&);
+template void Tokenizer::AppendRun<detail::kCommentStops>(std::string&);
+template void Tokenizer::AppendRun<detail::kBogusCommentStops>(std::string&);
+
 // https://html.spec.whatwg.org/multipage/parsing.html#tokenization (emitting tag tokens)
 void Tokenizer::EmitCurrentTag() {
   if (token_.type == TokenType::start_tag) {

@@ -15,7 +15,7 @@ void Tokenizer::EofInComment() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#bogus-comment-state
 void Tokenizer::BogusCommentState() {
-  AppendRun(token_.data, detail::kBogusCommentStops);
+  AppendRun<detail::kBogusCommentStops>(token_.data);
   switch (const int c = Consume()) {
     case '>':
       state_ = data;
@@ -115,7 +115,7 @@ void Tokenizer::CommentStartDashState() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#comment-state
 void Tokenizer::CommentState() {
-  AppendRun(token_.data, detail::kCommentStops);
+  AppendRun<detail::kCommentStops>(token_.data);
   switch (const int c = Consume()) {
     case '<':
       token_.data.push_back('<');

@@ -226,7 +226,7 @@ void Tokenizer::BeforeAttributeValueState() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-value-(double-quoted)-state
 void Tokenizer::AttributeValueDoubleQuotedState() {
-  AppendRun(*attribute_value_, detail::kDoubleQuotedValueStops);
+  AppendRun<detail::kDoubleQuotedValueStops>(*attribute_value_);
   switch (const int c = Consume()) {
     case '"':
       state_ = after_attribute_value_quoted;
@@ -251,7 +251,7 @@ void Tokenizer::AttributeValueDoubleQuotedState() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-value-(single-quoted)-state
 void Tokenizer::AttributeValueSingleQuotedState() {
-  AppendRun(*attribute_value_, detail::kSingleQuotedValueStops);
+  AppendRun<detail::kSingleQuotedValueStops>(*attribute_value_);
   switch (const int c = Consume()) {
     case '\'':
       state_ = after_attribute_value_quoted;

@@ -131,6 +131,46 @@ TEST(TokenizerRuns, CutLongTextBetweenCodePointsOnly) {
   }
 }
 
+// Attribute values and comments are scanned 16 bytes at a time: each stop byte is found at every
+// offset of the first blocks and of the bytes after the last whole block, and the input may end
+// anywhere.
+TEST(TokenizerRuns, FindEveryStopAtEveryOffsetOfABlock) {
+  using std::string_literals::operator""s;
+  struct Stop {
+    std::string input;  // what follows the ordinary bytes
+    std::string read;   // what it adds to the value or the comment
+  };
+  for (std::size_t k = 0; k <= 50; ++k) {
+    std::string filler;
+    for (std::size_t i = 0; i < k; ++i) filler += "aZ9 .,;:bY8_~|"[i % 14];
+    for (const Stop& stop : {Stop{"\"", ""}, Stop{"&amp;\"", "&"}, Stop{"\r\"", "\n"},
+                             Stop{"\0\""s, "\xEF\xBF\xBD"}}) {
+      EXPECT_EQ(Tokens("<a b=\"" + filler + stop.input + ">"),
+                std::vector<std::string>{"start:a b=" + filler + stop.read})
+          << k;
+    }
+    for (const Stop& stop :
+         {Stop{"'", ""}, Stop{"&amp;'", "&"}, Stop{"\r'", "\n"}, Stop{"\0'"s, "\xEF\xBF\xBD"}}) {
+      EXPECT_EQ(Tokens("<a b='" + filler + stop.input + ">"),
+                std::vector<std::string>{"start:a b=" + filler + stop.read})
+          << k;
+    }
+    for (const Stop& stop : {Stop{"-->", ""}, Stop{"<-->", "<"}, Stop{"--->", "-"},
+                             Stop{"\r-->", "\n"}, Stop{"\0-->"s, "\xEF\xBF\xBD"}, Stop{"", ""}}) {
+      EXPECT_EQ(Tokens("<!--" + filler + stop.input),
+                std::vector<std::string>{"comment:" + filler + stop.read})
+          << k;
+    }
+    for (const Stop& stop :
+         {Stop{">", ""}, Stop{"\r>", "\n"}, Stop{"\0>"s, "\xEF\xBF\xBD"}, Stop{"", ""}}) {
+      EXPECT_EQ(Tokens("<?" + filler + stop.input),
+                std::vector<std::string>{"comment:?" + filler + stop.read})
+          << k;
+    }
+    EXPECT_EQ(Tokens("<a b=\"" + filler), std::vector<std::string>{}) << k;
+  }
+}
+
 TEST(TokenizerRuns, RealPagesNeverGiveTwoRunsInARowBelowTheCut) {
   const std::filesystem::path folder = TEST_PAGES;
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no pages in " << folder;
