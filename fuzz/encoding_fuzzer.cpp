@@ -2,8 +2,8 @@
 // is empty). Every decoded text must be valid UTF-8 by a check of our own, independent of the
 // library's IsValidUtf8; the header's other promises are checked alongside: the prescan names
 // a known encoding, the late-meta search starts with the prescan's answer, DecodeBody decodes
-// in the encoding DetermineEncoding picks, valid UTF-8 decodes as UTF-8 to itself, and only an
-// unknown label makes DecodeToUtf8 throw.
+// in the encoding DetermineEncoding picks and DecodeOwnedBody as DecodeBody does, valid UTF-8
+// decodes as UTF-8 to itself, and only an unknown label makes DecodeToUtf8 throw.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -101,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!IsWellFormedUtf8(decoded_body)) Fail("DecodeBody gave invalid UTF-8");
   if (decoded_body != htmldoc::DecodeToUtf8(body, determined)) {
     Fail("DecodeBody differs from decoding in the encoding DetermineEncoding picks");
+  }
+  if (htmldoc::DecodeOwnedBody(std::string(body), content_type) != decoded_body) {
+    Fail("DecodeOwnedBody differs from DecodeBody");
   }
 
   const std::optional<std::string_view> labelled = htmldoc::EncodingForLabel(label);

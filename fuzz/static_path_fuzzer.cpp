@@ -1,24 +1,76 @@
 // The whole static path of a downloaded page: bytes, decoded as a text/html body, written into
 // the off-screen document, walked with the absolute option on against a page address, and
-// turned into the result text, as listlinks and fetchlinks do it.
+// turned into the result text, as listlinks and fetchlinks do it. The result text is checked
+// against the plain reading of its contract: the list's text form (each entry and CR LF), cut
+// at the first NUL, split into lines at CR LF, lone CR and lone LF, repeats dropped after their
+// first occurrence. The same check runs on a list made of the input's own lines, which brings
+// the NULs, CRs and repeats that no parsed page gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "htmldoc/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 
+namespace {
+
+constexpr std::string_view kPageAddress = "http://127.0.0.1:8080/dir/page.htm?q=1#top";
+
+// What LinkResultText must give for these entries, and the entries it must leave.
+std::string ExpectedResultText(const std::vector<std::string>& entries,
+                               std::vector<std::string>& kept) {
+  kept.clear();
+  if (entries.empty()) return std::string(linkcollect::kNoLinksMessage);
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  text.resize(std::min(text.find('\0'), text.size()));
+  std::unordered_set<std::string> seen;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t brk = std::min(text.find_first_of("\r\n", start), text.size());
+    std::string line = text.substr(start, brk - start);
+    if (seen.insert(line).second) kept.push_back(std::move(line));
+    if (brk == text.size()) break;
+    start = brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  std::string result;
+  for (const std::string& line : kept) result += line + "\r\n";
+  return result;
+}
+
+void CheckResultText(linkcollect::LinkList& list, const char* which) {
+  std::vector<std::string> kept;
+  const std::string expected = ExpectedResultText(list.entries(), kept);
+  if (linkcollect::LinkResultText(list) != expected || (!kept.empty() && list.entries() != kept)) {
+    std::fprintf(stderr, "static_path_fuzzer: LinkResultText is wrong for %s\n", which);
+    std::abort();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static constexpr std::string_view kPageAddress = "http://127.0.0.1:8080/dir/page.htm?q=1#top";
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   htmldoc::HTMLDocument document;
   document.write(htmldoc::DecodeBody(bytes, "text/html"));
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
-  const std::string text = linkcollect::LinkResultText(links);
-  if (text.empty()) __builtin_trap();  // never empty: the list's lines or kNoLinksMessage
+  CheckResultText(links, "the page's links");
+
+  linkcollect::LinkList lines;
+  for (std::size_t start = 0; start <= bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    lines.Append(std::string(bytes.substr(start, end - start)));
+    start = end + 1;
+  }
+  CheckResultText(lines, "the input's lines");
   return 0;
 }
