@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../fetchlinks/loopback_servers.h"
+#include "run_listlinks.h"
 
 namespace {
 
@@ -355,18 +356,6 @@ std::vector<Row> Rows() {
   return rows;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string quoted = "'";
-  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // Where two long texts part, for a failure message that does not print 50 MB.
 std::string Difference(const std::string& got, const std::string& expected) {
@@ -418,11 +407,7 @@ class Ipv6PageServer {
   std::thread thread_;
 };
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using listlinks_testing::Result;
 
 class BadInputTest : public ::testing::TestWithParam<Row> {
  protected:
@@ -434,13 +419,7 @@ class BadInputTest : public ::testing::TestWithParam<Row> {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Result Run(const std::vector<std::string>& arguments) {
-    std::string command =
-        "timeout -k 5 " + std::to_string(kDeadlineSeconds) + " " + Quote(LISTLINKS_PATH);
-    for (const std::string& a : arguments) command += " " + Quote(a);
-    command +=
-        " </dev/null >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+    return listlinks_testing::RunListLinks(arguments, "/dev/null", dir_, kDeadlineSeconds);
   }
 
   void Check(const Row& row, const Result& r, const std::string& address, const std::string& out) {

@@ -8,27 +8,11 @@
 #include <sstream>
 
 #include "../fetchlinks/loopback_servers.h"
+#include "run_listlinks.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string quoted = "'";
-  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using listlinks_testing::Result;
 
 class ListLinksTest : public ::testing::Test {
  protected:
@@ -47,12 +31,7 @@ class ListLinksTest : public ::testing::Test {
   }
 
   Result Run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    std::string command = Quote(LISTLINKS_PATH);
-    for (const std::string& a : arguments) command += " " + Quote(a);
-    command += " <" + Quote(WriteFile("stdin", input)) + " >" + Quote((dir_ / "out").string()) +
-               " 2>" + Quote((dir_ / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+    return listlinks_testing::RunListLinks(arguments, WriteFile("stdin", input), dir_);
   }
 
   std::filesystem::path dir_;

@@ -1,0 +1,53 @@
+// Running the built listlinks program as a user does, for the tests: its exit status and both
+// output streams.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace listlinks_testing {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text as one word of the shell.
+inline std::string Quote(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs listlinks with the arguments and standard input from stdin_path; its outputs go to files
+// in dir. With a deadline the program is killed after that many seconds (status 124).
+inline Result RunListLinks(const std::vector<std::string>& arguments, const std::string& stdin_path,
+                           const std::filesystem::path& dir,
+                           std::optional<int> deadline_seconds = std::nullopt) {
+  std::string command = Quote(LISTLINKS_PATH);
+  if (deadline_seconds) {
+    command = "timeout -k 5 " + std::to_string(*deadline_seconds) + " " + command;
+  }
+  for (const std::string& a : arguments) command += " " + Quote(a);
+  command += " <" + Quote(stdin_path) + " >" + Quote((dir / "out").string()) + " 2>" +
+             Quote((dir / "err").string());
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+}
+
+}  // namespace listlinks_testing
