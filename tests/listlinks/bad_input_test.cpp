@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -355,7 +354,6 @@ std::vector<Row> Rows() {
   };
   return rows;
 }
-
 
 // Where two long texts part, for a failure message that does not print 50 MB.
 std::string Difference(const std::string& got, const std::string& expected) {
