@@ -70,6 +70,10 @@ std::string_view DetermineEncoding(std::string_view body, std::string_view conte
 // The body as UTF-8 text, decoded in the encoding DetermineEncoding picks, without the byte
 // order mark.
 std::string DecodeBody(std::string_view body, std::string_view content_type);
+// DecodeBody, or nullopt when the body is already the text (valid UTF-8 without a byte order
+// mark, in UTF-8 or undeclared), so that the caller can use its bytes as they are.
+std::optional<std::string> DecodeUnlessAlreadyText(std::string_view body,
+                                                   std::string_view content_type);
 // DecodeBody, reusing the body's memory when it is already the text (valid UTF-8 without a byte
 // order mark, in UTF-8 or undeclared).
 std::string DecodeOwnedBody(std::string&& body, std::string_view content_type);

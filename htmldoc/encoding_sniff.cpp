@@ -32,11 +32,17 @@ std::string DecodeBody(std::string_view body, std::string_view content_type) {
   return DecodeToUtf8(body, kBytesAsCodePoints);
 }
 
-std::string DecodeOwnedBody(std::string&& body, std::string_view content_type) {
+std::optional<std::string> DecodeUnlessAlreadyText(std::string_view body,
+                                                   std::string_view content_type) {
   const auto declared = DeclaredEncoding(body, content_type);
   const bool as_utf8 = !declared || (*declared == "UTF-8" && !EncodingFromBom(body));
-  if (as_utf8 && IsValidUtf8(body)) return std::move(body);
+  if (as_utf8 && IsValidUtf8(body)) return std::nullopt;
   return DecodeToUtf8(body, declared.value_or(kBytesAsCodePoints));
+}
+
+std::string DecodeOwnedBody(std::string&& body, std::string_view content_type) {
+  if (auto decoded = DecodeUnlessAlreadyText(body, content_type)) return std::move(*decoded);
+  return std::move(body);
 }
 
 }  // namespace htmldoc

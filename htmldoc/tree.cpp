@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cassert>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "htmldoc/tree_hash.h"
 
@@ -13,7 +15,7 @@ constexpr std::uint32_t kAttributeNameMask = (std::uint32_t{1} << 30) - 1;
 
 }  // namespace
 
-void Tree::BlockDeleter::operator()(RecordBlock* block) const { delete block; }
+static_assert(std::is_trivially_destructible_v<Element>, "record blocks are never destroyed");
 
 Tree::Tree() : name_cache_(new CachedName[kNameCacheSize]()) {
   NewRecord(NodeKind::document, Namespace::html);
@@ -30,7 +32,10 @@ NodeId Tree::NewRecord(NodeKind kind, Namespace ns) {
   const NodeId id = next_record_;
   if (id >= kTextBit) throw std::length_error("the document has too many nodes");
   if ((id >> kRecordBits) == blocks_.size()) {
-    blocks_.emplace_back(new RecordBlock);
+    static_assert(alignof(RecordBlock) <= detail::TreeMemory::kMaxAlignment);
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(::new (memory_.Allocate(sizeof(RecordBlock), alignof(RecordBlock)))
+                          RecordBlock);
     blocks_.back()->tree = this;
   }
   Element& r = record(id);
@@ -307,13 +312,6 @@ void Tree::InsertText(NodeId parent, NodeId reference, std::string_view text) {
 NodeId Tree::ParentOrHost(NodeId node) const {
   const Element& r = record(node);
   return r.kind() == NodeKind::document_fragment ? r.payload_ : r.parent_;
-}
-
-std::size_t Tree::allocated_bytes() const {
-  return blocks_.size() * kBlockBytes + texts_.allocated_bytes() + attributes_.allocated_bytes() +
-         doctypes_.capacity() * sizeof(DoctypeRecord) + strings_.allocated_bytes() +
-         extra_names_.capacity() * sizeof(std::string_view) +
-         extra_name_slots_.capacity() * sizeof(NameId);
 }
 
 }  // namespace htmldoc

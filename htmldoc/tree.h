@@ -11,6 +11,7 @@
 
 #include "htmldoc/element.h"
 #include "htmldoc/tag_names.h"
+#include "htmldoc/tree_memory.h"
 #include "htmldoc/tree_segmented_vector.h"
 #include "htmldoc/tree_string_arena.h"
 
@@ -107,9 +108,6 @@ class Tree {
     return ((node + 1) & (kRecordsPerBlock - 1)) == 0 ? node + 2 : node + 1;
   }
 
-  // Memory held by the tree, for measurements.
-  std::size_t allocated_bytes() const;
-
  private:
   friend class Element;
 
@@ -164,15 +162,14 @@ class Tree {
   // Where a new list of count attributes goes; a count record comes first when needed.
   std::uint32_t NewAttributeList(std::uint32_t count, std::uint16_t& count_field);
 
-  struct BlockDeleter {
-    void operator()(RecordBlock* block) const;
-  };
-  std::vector<std::unique_ptr<RecordBlock, BlockDeleter>> blocks_;
+  // First, so that it outlives everything placed in it.
+  detail::TreeMemory memory_;
+  std::vector<RecordBlock*> blocks_;
   NodeId next_record_ = 1;
-  detail::SegmentedVector<TextRecord, 10> texts_;
-  detail::SegmentedVector<AttributeRecord, 10> attributes_;
+  detail::SegmentedVector<TextRecord, 10> texts_{memory_};
+  detail::SegmentedVector<AttributeRecord, 10> attributes_{memory_};
   std::vector<DoctypeRecord> doctypes_;
-  detail::StringArena strings_;
+  detail::StringArena strings_{memory_};
   // Names beyond the known ones: their text, by NameId - names::kKnownNameCount, and an
   // open-addressing index over them.
   std::vector<std::string_view> extra_names_;

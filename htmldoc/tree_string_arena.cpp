@@ -9,23 +9,18 @@
 namespace htmldoc::detail {
 namespace {
 
-// Through operator new, so that programs which count the heap that way see the strings too.
+// Large strings have blocks of their own, freed when they grow: through operator new, so that
+// programs which count the heap that way see them too.
 char* Allocate(std::size_t size) { return static_cast<char*>(::operator new(size)); }
 
 void Free(char* data) { ::operator delete(data); }
 
 }  // namespace
 
-StringArena::~StringArena() { Clear(); }
-
-void StringArena::Clear() {
-  for (const Block& block : blocks_) Free(block.data);
-  blocks_.clear();
-  slots_.clear();
-  slot_blocks_.clear();
-  tail_ = 0;
-  tail_end_ = 0;
-  allocated_bytes_ = 0;
+StringArena::~StringArena() {
+  for (const Block& block : blocks_) {
+    if (block.large) Free(block.data);
+  }
 }
 
 std::uint32_t StringArena::TakeSlots(std::size_t bytes) {
@@ -43,8 +38,8 @@ void StringArena::NewChunk(std::size_t at_least) {
   // Chunks grow with what the arena holds, so that the newest, partly used one is a small part.
   const std::size_t size = std::max<std::size_t>(
       {kFirstChunkSize, std::min<std::size_t>(allocated_bytes_ / 4, kSlotSize), at_least});
-  char* data = Allocate(size);
   const std::uint32_t slot = TakeSlots(size);
+  char* data = static_cast<char*>(memory_.Allocate(size, 1));
   slots_[slot] = data;
   blocks_.push_back({data, size, slot, 1, false});
   allocated_bytes_ += size;

@@ -1,5 +1,6 @@
 // The storage of a tree's strings (text, comments, attribute values, names met in the document):
-// chunks that never move, addressed by 32-bit handles so that nodes stay small.
+// chunks of the tree's memory that never move, addressed by 32-bit handles so that nodes stay
+// small.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "htmldoc/tree_memory.h"
 
 namespace htmldoc::detail {
 
@@ -16,7 +19,7 @@ using StringHandle = std::uint32_t;
 
 class StringArena {
  public:
-  StringArena() = default;
+  explicit StringArena(TreeMemory& memory) : memory_(memory) {}
   StringArena(const StringArena&) = delete;
   StringArena& operator=(const StringArena&) = delete;
   ~StringArena();
@@ -36,11 +39,6 @@ class StringArena {
   // block of its own, whose room the arena knows: capacity is then the block's, whatever it was.
   StringHandle Append(StringHandle handle, std::uint32_t size, std::uint32_t& capacity,
                       std::string_view more);
-
-  // Bytes held in chunks and blocks.
-  std::size_t allocated_bytes() const { return allocated_bytes_; }
-
-  void Clear();
 
  private:
   static constexpr unsigned kSlotBits = 20;
@@ -68,12 +66,13 @@ class StringArena {
   void NewChunk(std::size_t at_least);
   std::uint32_t TakeSlots(std::size_t bytes);
 
+  TreeMemory& memory_;
   std::vector<char*> slots_;
   std::vector<std::uint32_t> slot_blocks_;  // for each slot, the index of its block in blocks_
   std::vector<Block> blocks_;
-  StringHandle tail_ = 0;      // the next free byte of the newest chunk
-  StringHandle tail_end_ = 0;  // the end of the newest chunk
-  std::size_t allocated_bytes_ = 0;
+  StringHandle tail_ = 0;            // the next free byte of the newest chunk
+  StringHandle tail_end_ = 0;        // the end of the newest chunk
+  std::size_t allocated_bytes_ = 0;  // in chunks and blocks, for sizing new chunks
 };
 
 }  // namespace htmldoc::detail

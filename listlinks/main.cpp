@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fetchlinks/http_client.h"
@@ -22,34 +24,45 @@ constexpr int kLinksFound = 0;
 constexpr int kNoLinks = 1;
 constexpr int kFailure = 2;
 
-// The bytes of a file, or of standard input for "-"; false when they cannot be read.
-bool ReadSource(const std::string& source, std::string& bytes, std::string& reason) {
-  std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
+// The bytes of a file or of standard input, in a buffer that is not cleared first (pages can be
+// tens of megabytes).
+class SourceBytes {
+ public:
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  // False, with the reason, when the source ("-" for standard input) cannot be read.
+  bool Read(const std::string& source, std::string& reason) {
+    std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
+    if (file == nullptr) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    // Sized once for a regular file (one more byte sees the end); doubling for a pipe.
+    struct stat info {};
+    std::size_t capacity = std::size_t{1} << 20;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      capacity = static_cast<std::size_t>(info.st_size) + 1;
+    }
+    data_ = std::make_unique_for_overwrite<char[]>(capacity);
+    size_ = 0;
+    for (;;) {
+      size_ += std::fread(data_.get() + size_, 1, capacity - size_, file);
+      if (size_ < capacity) break;
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), data_.get(), size_);
+      data_ = std::move(larger);
+      capacity *= 2;
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (failed) reason = std::strerror(errno);
+    if (file != stdin) std::fclose(file);
+    return !failed;
   }
-  // Straight into the string, sized once for a regular file (pages can be tens of megabytes);
-  // in growing blocks for a pipe.
-  struct stat info {};
-  std::size_t block = std::size_t{1} << 20;
-  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    block = static_cast<std::size_t>(info.st_size) + 1;  // one more byte sees the end
-  }
-  std::size_t size = 0;
-  for (;;) {
-    bytes.resize(size + block);
-    const std::size_t n = std::fread(bytes.data() + size, 1, block, file);
-    size += n;
-    if (n < block) break;
-    block = size;  // doubles what is held
-  }
-  bytes.resize(size);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) reason = std::strerror(errno);
-  if (file != stdin) std::fclose(file);
-  return !failed;
-}
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
 
 int Run(const listlinks::Options& options) {
   htmldoc::HTMLDocument document;
@@ -67,25 +80,29 @@ int Run(const listlinks::Options& options) {
       return kFailure;
     }
   } else {
-    std::string bytes;
+    SourceBytes bytes;
     std::string reason;
-    if (!ReadSource(options.source, bytes, reason)) {
+    if (!bytes.Read(options.source, reason)) {
       std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
       return kFailure;
     }
-    document.write(htmldoc::DecodeOwnedBody(std::move(bytes), "text/html"));
+    const auto decoded = htmldoc::DecodeUnlessAlreadyText(bytes.view(), "text/html");
+    document.write(decoded ? std::string_view(*decoded) : bytes.view());
   }
 
   const std::string page_address = options.base.value_or(options.source);
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
-  const std::string text = linkcollect::LinkResultText(links);
   if (links.empty()) {
-    std::cerr << text << "\n";
+    std::cerr << linkcollect::LinkResultText(links) << "\n";
     return kNoLinks;
   }
+  // What LinkResultText does to a list, without building its CR LF text.
+  linkcollect::DeleteDuplicates(links);
+  std::size_t out_size = 0;
+  for (const std::string& link : links.entries()) out_size += link.size() + 1;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(out_size);
   for (const std::string& link : links.entries()) {
     out += link;
     out += '\n';
