@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace linkcollect {
@@ -141,10 +142,29 @@ std::string Merge(const UriParts& base, std::string_view reference_path) {
 }  // namespace detail
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  if (text.empty() || part.empty()) return false;
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-           return detail::FoldToUpper(a) == detail::FoldToUpper(b);
-         }) != text.end();
+  if (text.empty() || part.empty() || part.size() > text.size()) return false;
+  const auto rest_matches = [&](std::size_t at) {
+    for (std::size_t k = 1; k < part.size(); ++k) {
+      if (detail::FoldToUpper(text[at + k]) != detail::FoldToUpper(part[k])) return false;
+    }
+    return true;
+  };
+  const std::size_t last = text.size() - part.size();
+  const char first = detail::FoldToUpper(part[0]);
+  if (first < 'A' || first > 'Z') {
+    // A first character without case (".cgi") is found by memchr.
+    for (std::size_t at = 0; at <= last; ++at) {
+      const void* found = std::memchr(text.data() + at, first, last - at + 1);
+      if (found == nullptr) return false;
+      at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      if (rest_matches(at)) return true;
+    }
+    return false;
+  }
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (detail::FoldToUpper(text[at]) == first && rest_matches(at)) return true;
+  }
+  return false;
 }
 
 std::string GetAbsoluteURL(std::string_view page_address, std::string_view link) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -99,9 +101,12 @@ bool IsOneLine(const std::string& entry) {
 }
 
 // An open-addressing set of the list's kept entries, by position: no allocation per entry, and
-// each slot keeps its entry's hash, so that only entries of equal hash are compared.
+// each slot keeps 32 bits of its entry's hash, so that nearly only equal entries are compared.
+// Slots are 8 bytes, for lists of fewer than 2^32 - 1 entries.
 class KeptEntries {
  public:
+  static constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max() - 1;
+
   KeptEntries(const LinkList& list, std::size_t count) : list_(list) {
     std::size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
@@ -111,21 +116,22 @@ class KeptEntries {
   // Adds the entry, to be kept at `position`, unless an equal one was kept: whether it was added.
   bool Insert(const std::string& entry, std::size_t position) {
     const std::size_t hash = std::hash<std::string_view>()(entry);
+    const auto check = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.position_plus_one == 0) {
-        slot = Slot{position + 1, hash};
+        slot = Slot{static_cast<std::uint32_t>(position + 1), check};
         return true;
       }
-      if (slot.hash == hash && list_[slot.position_plus_one - 1] == entry) return false;
+      if (slot.check == check && list_[slot.position_plus_one - 1] == entry) return false;
     }
   }
 
  private:
   struct Slot {
-    std::size_t position_plus_one = 0;  // 0: free
-    std::size_t hash = 0;
+    std::uint32_t position_plus_one = 0;  // 0: free
+    std::uint32_t check = 0;
   };
   const LinkList& list_;
   std::vector<Slot> slots_;
@@ -135,7 +141,8 @@ class KeptEntries {
 }  // namespace detail
 
 void DeleteDuplicates(LinkList& list) {
-  if (std::all_of(list.entries().begin(), list.entries().end(), detail::IsOneLine)) {
+  if (list.size() <= detail::KeptEntries::kMaxEntries &&
+      std::all_of(list.entries().begin(), list.entries().end(), detail::IsOneLine)) {
     // The text form gives every entry back as it is: the repeats go in place.
     detail::KeptEntries kept(list, list.size());
     list.KeepIf([&](const std::string& entry, std::size_t position) {

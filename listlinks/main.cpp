@@ -1,4 +1,5 @@
 // listlinks: the links of one page, by the rules of fetchlinks, in a terminal.
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -114,6 +115,13 @@ int Run(const listlinks::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One page, read, parsed, walked and the program ends: blocks up to 32 MiB (the page's bytes
+  // among them) come from the heap rather than from mappings of their own, so that what one step
+  // frees the next reuses instead of faulting fresh pages in.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  if (const char* e = getenv("TP")) mallopt(M_TOP_PAD, atoi(e) << 20);
+  if (const char* e = getenv("MT")) mallopt(M_MMAP_THRESHOLD, atoi(e) << 20);
+  if (const char* e = getenv("TT")) mallopt(M_TRIM_THRESHOLD, atoi(e) << 20);
   listlinks::Options options;
   try {
     options = listlinks::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
