@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "htmldoc/encoding.h"
@@ -36,9 +38,11 @@ struct SlistDeleter {
 };
 
 struct BodySink {
+  CURL* easy;
   std::string* body;
   std::size_t limit;
   bool over_limit = false;
+  bool out_of_memory = false;
 };
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -48,7 +52,21 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     sink->over_limit = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
-  sink->body->append(data, n);
+  // No exception may cross curl's C frames.
+  try {
+    if (sink->body->empty()) {
+      // A declared length (within the limit) is room taken once, not doubled up to.
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+          length > 0) {
+        sink->body->reserve(std::min(static_cast<std::size_t>(length), sink->limit));
+      }
+    }
+    sink->body->append(data, n);
+  } catch (const std::bad_alloc&) {
+    sink->out_of_memory = true;
+    return 0;
+  }
   return n;
 }
 
@@ -82,7 +100,7 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
 
   char error_buffer[CURL_ERROR_SIZE] = "";
   HttpResponse response;
-  detail::BodySink sink{&response.body, max_body_bytes_};
+  detail::BodySink sink{easy, &response.body, max_body_bytes_};
   // Curl puts its own Host first and the Cookie header before custom ones; Accept and
   // User-Agent follow in this order. Setting them here keeps curl from adding its own.
   std::unique_ptr<curl_slist, detail::SlistDeleter> headers;
@@ -122,6 +140,7 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
 
   const CURLcode result = curl_easy_perform(easy);
   if (sink.over_limit) throw DownloadError("the page is larger than the limit");
+  if (sink.out_of_memory) throw DownloadError("out of memory");
   Check(result, error_buffer);
 
   Check(curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status));
