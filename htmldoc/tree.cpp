@@ -32,10 +32,9 @@ NodeId Tree::NewRecord(NodeKind kind, Namespace ns) {
   const NodeId id = next_record_;
   if (id >= kTextBit) throw std::length_error("the document has too many nodes");
   if ((id >> kRecordBits) == blocks_.size()) {
-    static_assert(alignof(RecordBlock) <= detail::TreeMemory::kMaxAlignment);
+    static_assert(alignof(RecordBlock) == detail::TreeMemory::kBlockAlignment);
     blocks_.reserve(blocks_.size() + 1);
-    blocks_.push_back(::new (memory_.Allocate(sizeof(RecordBlock), alignof(RecordBlock)))
-                          RecordBlock);
+    blocks_.push_back(::new (memory_.AllocateBlock(sizeof(RecordBlock))) RecordBlock);
     blocks_.back()->tree = this;
   }
   Element& r = record(id);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace htmldoc::detail {
@@ -16,30 +15,45 @@ class TreeMemory {
   TreeMemory& operator=(const TreeMemory&) = delete;
   ~TreeMemory();
 
-  // bytes of uninitialised memory aligned to alignment (a power of two, at most kMaxAlignment),
-  // valid as long as this object.
+  // bytes of uninitialised memory aligned to alignment (a power of two, at most 16), valid as
+  // long as this object. Taken from the start of the newest region.
   void* Allocate(std::size_t bytes, std::size_t alignment) {
-    std::uintptr_t at = (next_ + (alignment - 1)) & ~std::uintptr_t{alignment - 1};
-    if (at > end_ || end_ - at < bytes) {
+    std::uintptr_t at = AlignUp(low_, alignment);
+    if (at > high_ || high_ - at < bytes) {
       NewRegion(bytes);
-      at = next_;
+      at = AlignUp(low_, alignment);
     }
-    next_ = at + bytes;
+    low_ = at + bytes;
     return reinterpret_cast<void*>(at);
   }
 
-  static constexpr std::size_t kMaxAlignment = 16 * 1024;
+  // bytes of uninitialised memory aligned to kBlockAlignment. Taken from the end of the newest
+  // region, so that blocks and the smaller pieces do not leave gaps between each other.
+  void* AllocateBlock(std::size_t bytes) {
+    std::uintptr_t at = AlignDown(high_ - bytes, kBlockAlignment);
+    if (high_ - low_ < bytes || at < low_) {
+      NewRegion(bytes);
+      at = AlignDown(high_ - bytes, kBlockAlignment);
+    }
+    high_ = at;
+    return reinterpret_cast<void*>(at);
+  }
+
+  static constexpr std::size_t kBlockAlignment = 16 * 1024;
 
  private:
-  struct Region {
-    void* data;
-    std::align_val_t alignment;
-  };
+  static std::uintptr_t AlignUp(std::uintptr_t address, std::size_t alignment) {
+    return (address + (alignment - 1)) & ~std::uintptr_t{alignment - 1};
+  }
+  static std::uintptr_t AlignDown(std::uintptr_t address, std::size_t alignment) {
+    return address & ~std::uintptr_t{alignment - 1};
+  }
   void NewRegion(std::size_t at_least);
 
-  std::vector<Region> regions_;
-  std::uintptr_t next_ = 0;
-  std::uintptr_t end_ = 0;
+  std::vector<void*> regions_;
+  // The free middle of the newest region.
+  std::uintptr_t low_ = 0;
+  std::uintptr_t high_ = 0;
   std::size_t allocated_bytes_ = 0;
 };
 
