@@ -135,6 +135,8 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
   Check(
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes_)));
   Check(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  // A large page arrives in fewer and larger pieces than with the default 16 KiB.
+  Check(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
   Check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, detail::WriteBody));
   Check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink));
 
