@@ -1,5 +1,4 @@
 // listlinks: the links of one page, by the rules of fetchlinks, in a terminal.
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "htmldoc/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
+#include "listlinks/heap_setup.h"
 #include "listlinks/options.h"
 
 namespace {
@@ -115,13 +115,7 @@ int Run(const listlinks::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // One page, read, parsed, walked and the program ends: blocks up to 32 MiB (the page's bytes
-  // among them) come from the heap rather than from mappings of their own, so that what one step
-  // frees the next reuses instead of faulting fresh pages in.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  if (const char* e = getenv("TP")) mallopt(M_TOP_PAD, atoi(e) << 20);
-  if (const char* e = getenv("MT")) mallopt(M_MMAP_THRESHOLD, atoi(e) << 20);
-  if (const char* e = getenv("TT")) mallopt(M_TRIM_THRESHOLD, atoi(e) << 20);
+  listlinks::SetUpHeapForOnePage();
   listlinks::Options options;
   try {
     options = listlinks::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
