@@ -233,8 +233,10 @@ def main():
     parser.add_argument("out")
     args = parser.parse_args()
     data_dir = pathlib.Path(args.data)
-    if not (data_dir / "tree-construction").is_dir():
-        sys.exit(f"make_seeds.py: no html5lib data in {data_dir}")
+    have_data = (data_dir / "tree-construction").is_dir()
+    if not have_data:
+        print(f"make_seeds.py: no html5lib data in {data_dir}: seeds of the hand-made cases only",
+              file=sys.stderr)
     out = pathlib.Path(args.out)
     static_path = Corpus(out / "seeds" / "static_path")
     encoding = Corpus(out / "seeds" / "encoding")
@@ -245,15 +247,16 @@ def main():
         for name, data in inputs.items():
             (folder / name).write_bytes(data)
 
-    for text in tree_inputs(data_dir):
+    tree_texts = list(tree_inputs(data_dir)) if have_data else []
+    for text in tree_texts:
         static_path.add(text)
-    for text in tokenizer_inputs(data_dir):
+    for text in tokenizer_inputs(data_dir) if have_data else []:
         static_path.add(text)
     for page in hostile_pages():
         static_path.add(page)
         encoding.add(b"text/html\n\n" + page)
 
-    for body, label in encoding_cases(data_dir):
+    for body, label in encoding_cases(data_dir) if have_data else []:
         static_path.add(body)
         for content_type in ["text/html", f"text/html; charset={label}", "text/plain"]:
             encoding.add(f"{content_type}\n{label}\n".encode() + body)
@@ -282,7 +285,7 @@ def main():
         absolute_url.add(f"{page}\n{link}")
     # The addresses of the conformance data, against a page address.
     values = set()
-    for text in tree_inputs(data_dir):
+    for text in tree_texts:
         values.update(re.findall(r"(?:href|src|background)\s*=\s*[\"']?([^\"'> ]*)", text, re.I))
     for value in sorted(values):
         absolute_url.add(f"http://127.0.0.1/a/b.htm\n{value}")

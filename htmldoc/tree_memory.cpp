@@ -41,6 +41,7 @@ void TreeMemory::NewRegion(std::size_t at_least) {
   // Through operator new, so that programs which count the heap that way see the tree.
   void* data = ::operator new(size);
   regions_.push_back(data);
+  ASAN_POISON_MEMORY_REGION(data, size);
   if (size >= 2 * kHugePage) AdviseHugePages(data, size);
   allocated_bytes_ += size;
   low_ = reinterpret_cast<std::uintptr_t>(data);

@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_UNPOISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace htmldoc::detail {
 
 class TreeMemory {
@@ -24,6 +32,9 @@ class TreeMemory {
       at = AlignUp(low_, alignment);
     }
     low_ = at + bytes;
+    // Under AddressSanitizer a region is poisoned until handed out, so that a piece overrunning
+    // into the free middle is caught as a separate allocation's would be.
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(at), bytes);
     return reinterpret_cast<void*>(at);
   }
 
@@ -36,6 +47,7 @@ class TreeMemory {
       at = AlignDown(high_ - bytes, kBlockAlignment);
     }
     high_ = at;
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(at), bytes);
     return reinterpret_cast<void*>(at);
   }
 
