@@ -9,7 +9,8 @@
 namespace forms {
 
 // The message as the dialog shows it: "." appended when its last character's code is above
-// U+002E (so a sentence gets a full stop and an address or a "." does not get a second one).
+// U+002E, so a message ending in a letter, a digit or "/" gets a full stop, and one ending in
+// ".", "!", ")" or a space does not.
 std::string ErrorDisplayText(std::string_view message);
 
 // A modal error dialog over the window, titled with the application's name; returns when the

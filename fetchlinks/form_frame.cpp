@@ -37,6 +37,8 @@ void SetUpAddressBox(Gtk::Entry& edit, int client_width) {
 void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo) {
   memo.get_buffer()->set_text("Memo1");
   memo.set_wrap_mode(Gtk::WrapMode::CHAR);
+  // Tab goes on to the next control, as in the other boxes; it types no tab character.
+  memo.set_accepts_tab(false);
   memo.add_css_class(kMemoClass);
   scroller.set_policy(Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
   scroller.set_overlay_scrolling(false);
