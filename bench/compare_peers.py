@@ -81,12 +81,17 @@ def main():
     print("%-7s %-13s %9s %9s %9s %8s %8s %9s" % ("source", "lister", "wall s", "cpu s",
                                                  "peak MB", "wall x", "cpu x", "memory x"))
     for source, listers in cases.items():
+        # The listers take turns, run after run, so that a slower spell of a shared machine
+        # falls on all of them alike.
+        samples = {name: [] for name in listers}
+        for _ in range(runs):
+            for name, (command, stdin_path) in listers.items():
+                samples[name].append(measure(command, stdin_path))
         results = {}
-        for name, (command, stdin_path) in listers.items():
-            samples = [measure(command, stdin_path) for _ in range(runs)]
-            results[name] = (statistics.median(s[0] for s in samples),
-                             statistics.median(s[1] for s in samples),
-                             max(s[2] for s in samples) / 1024)
+        for name, runs_of_lister in samples.items():
+            results[name] = (statistics.median(s[0] for s in runs_of_lister),
+                             statistics.median(s[1] for s in runs_of_lister),
+                             max(s[2] for s in runs_of_lister) / 1024)
         base_wall, base_cpu, base_memory = results["listlinks"]
         for name, (wall, cpu, megabytes) in results.items():
             print("%-7s %-13s %9.3f %9.3f %9.1f %8.2f %8.2f %9.2f" % (
