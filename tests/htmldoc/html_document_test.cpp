@@ -213,6 +213,23 @@ TEST(HTMLDocumentTest, MisnestedFormattingUnderDeepBlocksParses) {
   EXPECT_NE(FindByTagName(*document.all(), "A"), nullptr);
 }
 
+TEST(HTMLDocumentTest, AnAnchorReopenedUnderManyBlocksParses) {
+  // A fuzzer's find: the second <a> runs the adoption agency on the first across 150,000 open
+  // blocks, which once recomputed every depth it put back.
+  constexpr int kCount = 150000;
+  HTMLDocument document;
+  document.write("<a href=first>" + Repeat("<div>", kCount) + "<a href=second>");
+  EXPECT_LE(MaxDepth(document.tree()), 512u);
+  const auto all = document.all();
+  int anchors = 0;
+  for (std::int32_t i = 0; i < all->length(); ++i) {
+    if (all->item(i)->tagName() == "A") ++anchors;
+  }
+  // The first anchor, its clone moved under the furthest block, and the second.
+  EXPECT_GE(anchors, 2);
+  EXPECT_EQ(document.element(document.element_count() - 1).local_name(), "a");
+}
+
 TEST(HTMLDocumentTest, HtmlAttributesPastSixtyFiveThousandAreKept) {
   constexpr int kCount = 66000;  // past the record's short count
   std::string input;
