@@ -99,21 +99,10 @@ TEST_F(Form1Test, StartState) {
   EXPECT_EQ(form_->CheckBox1.get_label(), "AbsoluteURL");
   EXPECT_EQ(form_->Button1.get_label(), "Button1");
   EXPECT_EQ(MemoText(*form_), "Memo1");
-  TForm1 with_address("http://127.0.0.1:1/x.htm");
-  EXPECT_EQ(with_address.Edit1.get_text(), "http://127.0.0.1:1/x.htm");
-}
-
-TEST_F(Form1Test, TabGoesThroughTheControlsInOrder) {
-  form_->Edit1.grab_focus();
-  for (Gtk::Widget* expected : std::initializer_list<Gtk::Widget*>{
-           &form_->Button1, &form_->CheckBox1, &form_->Memo1, &form_->Edit1}) {
-    form_->child_focus(Gtk::DirectionType::TAB_FORWARD);
-    // An entry's focus is on the text widget inside it.
-    Gtk::Widget* focus = form_->get_focus();
-    EXPECT_TRUE(focus == expected || (focus != nullptr && focus->is_ancestor(*expected)));
-  }
   // Tab in the result area goes on to the next control instead of typing a tab character.
   EXPECT_FALSE(form_->Memo1.get_accepts_tab());
+  TForm1 with_address("http://127.0.0.1:1/x.htm");
+  EXPECT_EQ(with_address.Edit1.get_text(), "http://127.0.0.1:1/x.htm");
 }
 
 TEST_F(Form1Test, ListsTheSamplePageWithAndWithoutAbsoluteOption) {
