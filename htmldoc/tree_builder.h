@@ -106,6 +106,14 @@ class TreeBuilder {
   void ProcessUsingRulesFor(InsertionMode mode, const TokenView& token);
   bool UsesInsertionMode(const TokenView& token) const;
 
+  // A character token in a mode that treats its leading ASCII whitespace apart: the whitespace
+  // is ignored, inserted, or handled by the rules of "in head" or "in body"; the rest goes to the
+  // mode's "anything else" step.
+  enum class LeadingWhitespaceRule : std::uint8_t { ignore, insert, in_head_rules, in_body_rules };
+  using TokenStep = void (TreeBuilder::*)(const TokenView&);
+  void SplitAtLeadingWhitespace(const TokenView& token, LeadingWhitespaceRule rule,
+                                TokenStep anything_else);
+
   // The insertion modes; each returns having handled the whole token.
   void InitialMode(const TokenView& token);
   void InitialModeAnythingElse(const TokenView& token);

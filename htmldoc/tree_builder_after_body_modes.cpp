@@ -7,21 +7,12 @@
 
 namespace htmldoc {
 
-using detail::LeadingWhitespace;
-
 // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-afterbody
 void TreeBuilder::AfterBodyMode(const TokenView& token) {
   switch (token.type) {
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) {
-        ProcessUsingRulesFor(InsertionMode::in_body,
-                             token.WithData(token.data.substr(0, whitespace)));
-      }
-      if (whitespace < token.data.size())
-        AfterBodyModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::in_body_rules,
+                                      &TreeBuilder::AfterBodyModeAnythingElse);
     case TokenType::comment:
       // As the last child of the html element.
       return InsertCommentIn(open_.at(0), token.data);
@@ -119,16 +110,9 @@ void TreeBuilder::AfterAfterBodyMode(const TokenView& token) {
       return InsertCommentIn(Tree::kDocument, token.data);
     case TokenType::doctype:
       return ProcessUsingRulesFor(InsertionMode::in_body, token);
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) {
-        ProcessUsingRulesFor(InsertionMode::in_body,
-                             token.WithData(token.data.substr(0, whitespace)));
-      }
-      if (whitespace < token.data.size())
-        AfterAfterBodyModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::in_body_rules,
+                                      &TreeBuilder::AfterAfterBodyModeAnythingElse);
     case TokenType::start_tag:
       if (token.name == names::kHtml) return ProcessUsingRulesFor(InsertionMode::in_body, token);
       return AfterAfterBodyModeAnythingElse(token);

@@ -7,18 +7,12 @@
 
 namespace htmldoc {
 
-using detail::LeadingWhitespace;
-
 // https://html.spec.whatwg.org/multipage/parsing.html#the-initial-insertion-mode
 void TreeBuilder::InitialMode(const TokenView& token) {
   switch (token.type) {
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);  // ignored
-      if (whitespace < token.data.size()) {
-        InitialModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::ignore,
+                                      &TreeBuilder::InitialModeAnythingElse);
     case TokenType::comment:
       return InsertCommentIn(Tree::kDocument, token.data);
     case TokenType::doctype: {
@@ -52,13 +46,9 @@ void TreeBuilder::BeforeHtmlMode(const TokenView& token) {
       return ParseError();
     case TokenType::comment:
       return InsertCommentIn(Tree::kDocument, token.data);
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);  // ignored
-      if (whitespace < token.data.size()) {
-        BeforeHtmlModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::ignore,
+                                      &TreeBuilder::BeforeHtmlModeAnythingElse);
     case TokenType::start_tag:
       if (token.name == names::kHtml) {
         const NodeId html = CreateElementForToken(token, Namespace::html, names::kHtml);
@@ -94,13 +84,9 @@ void TreeBuilder::BeforeHtmlModeAnythingElse(const TokenView& token) {
 // https://html.spec.whatwg.org/multipage/parsing.html#the-before-head-insertion-mode
 void TreeBuilder::BeforeHeadMode(const TokenView& token) {
   switch (token.type) {
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);  // ignored
-      if (whitespace < token.data.size()) {
-        BeforeHeadModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::ignore,
+                                      &TreeBuilder::BeforeHeadModeAnythingElse);
     case TokenType::comment:
       return InsertComment(token.data);
     case TokenType::doctype:
@@ -137,14 +123,9 @@ void TreeBuilder::BeforeHeadModeAnythingElse(const TokenView& token) {
 // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-inhead
 void TreeBuilder::InHeadMode(const TokenView& token) {
   switch (token.type) {
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) InsertCharacters(token.data.substr(0, whitespace));
-      if (whitespace < token.data.size()) {
-        InHeadModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::insert,
+                                      &TreeBuilder::InHeadModeAnythingElse);
     case TokenType::comment:
       return InsertComment(token.data);
     case TokenType::doctype:
@@ -228,17 +209,9 @@ void TreeBuilder::InHeadNoscriptMode(const TokenView& token) {
   switch (token.type) {
     case TokenType::doctype:
       return ParseError();
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) {
-        ProcessUsingRulesFor(InsertionMode::in_head,
-                             token.WithData(token.data.substr(0, whitespace)));
-      }
-      if (whitespace < token.data.size()) {
-        InHeadNoscriptModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::in_head_rules,
+                                      &TreeBuilder::InHeadNoscriptModeAnythingElse);
     case TokenType::comment:
       return ProcessUsingRulesFor(InsertionMode::in_head, token);
     case TokenType::start_tag:
@@ -281,14 +254,9 @@ void TreeBuilder::InHeadNoscriptModeAnythingElse(const TokenView& token) {
 // https://html.spec.whatwg.org/multipage/parsing.html#the-after-head-insertion-mode
 void TreeBuilder::AfterHeadMode(const TokenView& token) {
   switch (token.type) {
-    case TokenType::character: {
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) InsertCharacters(token.data.substr(0, whitespace));
-      if (whitespace < token.data.size()) {
-        AfterHeadModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
-    }
+    case TokenType::character:
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::insert,
+                                      &TreeBuilder::AfterHeadModeAnythingElse);
     case TokenType::comment:
       return InsertComment(token.data);
     case TokenType::doctype:

@@ -1,10 +1,50 @@
 // Steps of the tree construction rules that several insertion modes share: the active
-// formatting elements, the insertion mode reset, implied end tags, and popping the stack of open
-// elements to some element.
+// formatting elements, the insertion mode reset, implied end tags, popping the stack of open
+// elements to some element, and leading whitespace treated apart.
 #include "htmldoc/tokenizer.h"
 #include "htmldoc/tree_builder.h"
+#include "htmldoc/tree_builder_characters.h"
 
 namespace htmldoc {
+namespace {
+
+// The elements that "generate implied end tags" closes.
+bool HasImpliedEndTag(NameId name) {
+  switch (name) {
+    case names::kDd:
+    case names::kDt:
+    case names::kLi:
+    case names::kOptgroup:
+    case names::kOption:
+    case names::kP:
+    case names::kRb:
+    case names::kRp:
+    case names::kRt:
+    case names::kRtc:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Those, and the table parts, which the thorough variant closes too.
+bool HasImpliedEndTagThoroughly(NameId name) {
+  switch (name) {
+    case names::kCaption:
+    case names::kColgroup:
+    case names::kTbody:
+    case names::kTd:
+    case names::kTfoot:
+    case names::kTh:
+    case names::kThead:
+    case names::kTr:
+      return true;
+    default:
+      return HasImpliedEndTag(name);
+  }
+}
+
+}  // namespace
 
 // https://html.spec.whatwg.org/multipage/parsing.html#reconstruct-the-active-formatting-elements
 void TreeBuilder::ReconstructActiveFormattingElements() {
@@ -83,27 +123,38 @@ void TreeBuilder::ResetInsertionModeAppropriately() {
   }
 }
 
+void TreeBuilder::SplitAtLeadingWhitespace(const TokenView& token, LeadingWhitespaceRule rule,
+                                           TokenStep anything_else) {
+  const std::size_t whitespace = detail::LeadingWhitespace(token.data);
+  if (whitespace > 0) {
+    const TokenView part = token.WithData(token.data.substr(0, whitespace));
+    switch (rule) {
+      case LeadingWhitespaceRule::ignore:
+        break;
+      case LeadingWhitespaceRule::insert:
+        InsertCharacters(part.data);
+        break;
+      case LeadingWhitespaceRule::in_head_rules:
+        ProcessUsingRulesFor(InsertionMode::in_head, part);
+        break;
+      case LeadingWhitespaceRule::in_body_rules:
+        ProcessUsingRulesFor(InsertionMode::in_body, part);
+        break;
+    }
+  }
+  if (whitespace < token.data.size()) {
+    (this->*anything_else)(token.WithData(token.data.substr(whitespace)));
+  }
+}
+
 // https://html.spec.whatwg.org/multipage/parsing.html#generate-implied-end-tags
 void TreeBuilder::GenerateImpliedEndTags(NameId except) {
   for (;;) {
     const Element& e = CurrentElement();
-    if (e.ns() != Namespace::html || e.name_id() == except) return;
-    switch (e.name_id()) {
-      case names::kDd:
-      case names::kDt:
-      case names::kLi:
-      case names::kOptgroup:
-      case names::kOption:
-      case names::kP:
-      case names::kRb:
-      case names::kRp:
-      case names::kRt:
-      case names::kRtc:
-        open_.Pop();
-        break;
-      default:
-        return;
+    if (e.ns() != Namespace::html || e.name_id() == except || !HasImpliedEndTag(e.name_id())) {
+      return;
     }
+    open_.Pop();
   }
 }
 
@@ -111,31 +162,8 @@ void TreeBuilder::GenerateImpliedEndTags(NameId except) {
 void TreeBuilder::GenerateAllImpliedEndTagsThoroughly() {
   for (;;) {
     const Element& e = CurrentElement();
-    if (e.ns() != Namespace::html) return;
-    switch (e.name_id()) {
-      case names::kCaption:
-      case names::kColgroup:
-      case names::kDd:
-      case names::kDt:
-      case names::kLi:
-      case names::kOptgroup:
-      case names::kOption:
-      case names::kP:
-      case names::kRb:
-      case names::kRp:
-      case names::kRt:
-      case names::kRtc:
-      case names::kTbody:
-      case names::kTd:
-      case names::kTfoot:
-      case names::kTh:
-      case names::kThead:
-      case names::kTr:
-        open_.Pop();
-        break;
-      default:
-        return;
-    }
+    if (e.ns() != Namespace::html || !HasImpliedEndTagThoroughly(e.name_id())) return;
+    open_.Pop();
   }
 }
 

@@ -237,12 +237,8 @@ void TreeBuilder::InColumnGroupMode(const TokenView& token) {
         InsertWhitespaceOnly(token.data);
         return;
       }
-      const std::size_t whitespace = LeadingWhitespace(token.data);
-      if (whitespace > 0) InsertCharacters(token.data.substr(0, whitespace));
-      if (whitespace < token.data.size()) {
-        InColumnGroupModeAnythingElse(token.WithData(token.data.substr(whitespace)));
-      }
-      return;
+      return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::insert,
+                                      &TreeBuilder::InColumnGroupModeAnythingElse);
     }
     case TokenType::comment:
       return InsertComment(token.data);
