@@ -33,7 +33,6 @@ NodeId Tree::NewRecord(NodeKind kind, Namespace ns) {
   if (id >= kTextBit) throw std::length_error("the document has too many nodes");
   if ((id >> kRecordBits) == blocks_.size()) {
     static_assert(alignof(RecordBlock) == detail::TreeMemory::kBlockAlignment);
-    blocks_.reserve(blocks_.size() + 1);
     blocks_.push_back(::new (memory_.AllocateBlock(sizeof(RecordBlock))) RecordBlock);
     blocks_.back()->tree = this;
   }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace htmldoc::detail {
 namespace {
@@ -26,10 +27,6 @@ void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t s
 
 }  // namespace
 
-TreeMemory::~TreeMemory() {
-  for (void* region : regions_) ::operator delete(region);
-}
-
 void TreeMemory::NewRegion(std::size_t at_least) {
   // Regions grow with what the tree holds, a quarter of it at a time, so that a small document
   // stays small and the unused middle of the newest region is a small part of a large one. Room
@@ -37,10 +34,9 @@ void TreeMemory::NewRegion(std::size_t at_least) {
   // aligns.
   const std::size_t size = std::max(std::clamp(allocated_bytes_ / 4, kFirstRegion, kLargestRegion),
                                     at_least + kBlockAlignment);
-  regions_.reserve(regions_.size() + 1);
   // Through operator new, so that programs which count the heap that way see the tree.
-  void* data = ::operator new(size);
-  regions_.push_back(data);
+  regions_.push_back(std::make_unique_for_overwrite<char[]>(size));
+  char* data = regions_.back().get();
   ASAN_POISON_MEMORY_REGION(data, size);
   if (size >= 2 * kHugePage) AdviseHugePages(data, size);
   allocated_bytes_ += size;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -21,7 +22,6 @@ class TreeMemory {
   TreeMemory() = default;
   TreeMemory(const TreeMemory&) = delete;
   TreeMemory& operator=(const TreeMemory&) = delete;
-  ~TreeMemory();
 
   // bytes of uninitialised memory aligned to alignment (a power of two, at most 16), valid as
   // long as this object. Taken from the start of the newest region.
@@ -62,7 +62,7 @@ class TreeMemory {
   }
   void NewRegion(std::size_t at_least);
 
-  std::vector<void*> regions_;
+  std::vector<std::unique_ptr<char[]>> regions_;
   // The free middle of the newest region.
   std::uintptr_t low_ = 0;
   std::uintptr_t high_ = 0;

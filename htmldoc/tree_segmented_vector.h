@@ -51,7 +51,6 @@ class SegmentedVector {
 
  private:
   void AddSegment() {
-    segments_.reserve(segments_.size() + 1);
     static_assert(alignof(T) <= 16);
     void* place = memory_.Allocate(kSegmentSize * sizeof(T), alignof(T));
     segments_.push_back(static_cast<T*>(place));

@@ -95,10 +95,10 @@ int Run(const listlinks::Options& options) {
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
   if (links.empty()) {
-    std::cerr << linkcollect::LinkResultText(links) << "\n";
+    std::cerr << linkcollect::kNoLinksMessage << "\n";
     return kNoLinks;
   }
-  // What LinkResultText does to a list, without building its CR LF text.
+  // The repeats go as LinkResultText removes them; its CR LF text is not needed here.
   linkcollect::DeleteDuplicates(links);
   std::size_t out_size = 0;
   for (const std::string& link : links.entries()) out_size += link.size() + 1;
