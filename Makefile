@@ -9,8 +9,25 @@ all: build
 deps:
 	scripts/install-deps
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Profile-guided optimisation: an instrumented build of listlinks lists training pages, and the
+# build proper is optimised by the profile it writes. Trained again when a profiled source
+# changes.
+PROFILE_DIR := $(abspath $(BUILD_DIR))/profile
+PROFILE_BUILD := $(BUILD_DIR)/profile-generate
+PROFILE_STAMP := $(PROFILE_BUILD)/trained
+PROFILED_SOURCES := $(wildcard CMakeLists.txt */CMakeLists.txt linkcollect/*.cpp linkcollect/*.h \
+	htmldoc/*.cpp htmldoc/*.h htmldoc/*.inc fetchlinks/*.cpp fetchlinks/*.h listlinks/*.cpp \
+	listlinks/*.h scripts/train-profile bench/generate_large_page.py)
+
+$(PROFILE_STAMP): $(PROFILED_SOURCES) | deps
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROFILE=generate \
+		-DPROFILE_DIR=$(PROFILE_DIR)
+	cmake --build $(PROFILE_BUILD) -j$(JOBS) --target profile_training
+	touch $@
+
+configure: deps $(PROFILE_STAMP)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROFILE=use \
+		-DPROFILE_DIR=$(PROFILE_DIR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
