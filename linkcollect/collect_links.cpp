@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -92,10 +93,28 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
 namespace detail {
 namespace {
 
+// Whether some byte of the word is zero (exact, as a whole-word test).
+constexpr bool HasZeroByte(std::uint64_t word) {
+  return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
 // Whether an entry comes back from the text form as itself: it holds no line break and no NUL.
+// Eight bytes at a time: every entry of the list is read.
 bool IsOneLine(const std::string& entry) {
-  for (const char c : entry) {
-    if (c == '\r' || c == '\n' || c == '\0') return false;
+  constexpr std::uint64_t kCarriageReturns = 0x0D0D0D0D0D0D0D0DULL;
+  constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  const char* p = entry.data();
+  std::size_t left = entry.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (HasZeroByte(word) || HasZeroByte(word ^ kCarriageReturns) ||
+        HasZeroByte(word ^ kLineFeeds)) {
+      return false;
+    }
+  }
+  for (; left != 0; ++p, --left) {
+    if (*p == '\r' || *p == '\n' || *p == '\0') return false;
   }
   return true;
 }
@@ -113,9 +132,13 @@ class KeptEntries {
     slots_.assign(capacity, Slot{});
   }
 
-  // Adds the entry, to be kept at `position`, unless an equal one was kept: whether it was added.
-  bool Insert(const std::string& entry, std::size_t position) {
-    const std::size_t hash = std::hash<std::string_view>()(entry);
+  static std::size_t Hash(std::string_view entry) { return std::hash<std::string_view>()(entry); }
+  // Brings the slot where an entry of this hash is looked for into the cache.
+  void Prefetch(std::size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
+  // Adds the entry (whose Hash() is hash), to be kept at `position`, unless an equal one was
+  // kept: whether it was added.
+  bool Insert(const std::string& entry, std::size_t hash, std::size_t position) {
     const auto check = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -143,10 +166,28 @@ class KeptEntries {
 void DeleteDuplicates(LinkList& list) {
   if (list.size() <= detail::KeptEntries::kMaxEntries &&
       std::all_of(list.entries().begin(), list.entries().end(), detail::IsOneLine)) {
-    // The text form gives every entry back as it is: the repeats go in place.
-    detail::KeptEntries kept(list, list.size());
+    // The text form gives every entry back as it is: the repeats go in place. The table is
+    // larger than the caches for a long list, so each entry's slot is fetched some entries
+    // ahead; KeepIf has not moved the entries after the one it shows.
+    constexpr std::size_t kAhead = 8;
+    const std::vector<std::string>& entries = list.entries();
+    const std::size_t count = entries.size();
+    detail::KeptEntries kept(list, count);
+    std::array<std::size_t, kAhead> hashes{};
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i) {
+      hashes[i] = detail::KeptEntries::Hash(entries[i]);
+      kept.Prefetch(hashes[i]);
+    }
+    std::size_t index = 0;
     list.KeepIf([&](const std::string& entry, std::size_t position) {
-      return kept.Insert(entry, position);
+      std::size_t& ring = hashes[index % kAhead];
+      const std::size_t hash = ring;
+      if (index + kAhead < count) {
+        ring = detail::KeptEntries::Hash(entries[index + kAhead]);
+        kept.Prefetch(ring);
+      }
+      ++index;
+      return kept.Insert(entry, hash, position);
     });
     return;
   }

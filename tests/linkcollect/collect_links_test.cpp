@@ -191,7 +191,7 @@ TEST(DeleteDuplicates, KeepsFirstOccurrencesInOrder) {
     std::vector<std::string> entries;
     std::vector<std::string> expected;
   };
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {{"a", "b", "a", "A"}, {"a", "b", "A"}},
       {{"", "x", "", "x"}, {"", "x"}},
       {{"a\r\nb", "b", "c\nd\re", "a"}, {"a", "b", "c", "d", "e"}},
@@ -199,7 +199,19 @@ TEST(DeleteDuplicates, KeepsFirstOccurrencesInOrder) {
       {{"a", std::string("b\0c", 3), "d"}, {"a", "b"}},
       {{"a ", "a", " a"}, {"a ", "a", " a"}},
       {{}, {}},
+      // Breaks and NULs inside a whole eight-byte word, one at a word's last byte.
+      {{"https://ex\rample.com/", "https://ex"}, {"https://ex", "ample.com/"}},
+      {{"0123456789abcdef", std::string("0123456789\0rest of it", 21), "z"},
+       {"0123456789abcdef", "0123456789"}},
+      {{"0123456\n89abcdef", "0123456"}, {"0123456", "89abcdef"}},
   };
+  // Repeats further apart than the entries whose slots are fetched ahead.
+  Row far_apart;
+  for (int i = 0; i < 40; ++i) {
+    far_apart.entries.push_back("https://example.com/page/" + std::to_string(i % 11));
+    if (i < 11) far_apart.expected.push_back(far_apart.entries.back());
+  }
+  rows.push_back(far_apart);
   for (const Row& row : rows) {
     LinkList list;
     for (const std::string& entry : row.entries) list.Append(entry);
