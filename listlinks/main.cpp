@@ -30,6 +30,8 @@ constexpr int kFailure = 2;
 class SourceBytes {
  public:
   std::string_view view() const { return {data_.get(), size_}; }
+  // The end of the buffer, which may be longer than the bytes read.
+  const char* buffer_end() const { return data_.get() + capacity_; }
 
   // False, with the reason, when the source ("-" for standard input) cannot be read.
   bool Read(const std::string& source, std::string& reason) {
@@ -45,6 +47,7 @@ class SourceBytes {
       capacity = static_cast<std::size_t>(info.st_size) + 1;
     }
     data_ = std::make_unique_for_overwrite<char[]>(capacity);
+    capacity_ = capacity;
     size_ = 0;
     for (;;) {
       size_ += std::fread(data_.get() + size_, 1, capacity - size_, file);
@@ -53,6 +56,7 @@ class SourceBytes {
       std::memcpy(larger.get(), data_.get(), size_);
       data_ = std::move(larger);
       capacity *= 2;
+      capacity_ = capacity;
     }
     const bool failed = std::ferror(file) != 0;
     if (failed) reason = std::strerror(errno);
@@ -63,6 +67,7 @@ class SourceBytes {
  private:
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 int Run(const listlinks::Options& options) {
@@ -87,6 +92,7 @@ int Run(const listlinks::Options& options) {
       std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
       return kFailure;
     }
+    const listlinks::HeapPrefault prefault(bytes.buffer_end(), bytes.view().size());
     const auto decoded = htmldoc::DecodeUnlessAlreadyText(bytes.view(), "text/html");
     document.write(decoded ? std::string_view(*decoded) : bytes.view());
   }

@@ -80,6 +80,23 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   EXPECT_NE(r.err.find("listlinks: cannot read "), std::string::npos);
 }
 
+// A file large enough for the heap pages to be faulted in on a second thread while it is parsed:
+// the listing is the same as ever.
+TEST_F(ListLinksTest, LargeFile) {
+  std::string page = "<!DOCTYPE html><body>";
+  std::string expected;
+  for (int i = 0; page.size() < 3 * 1024 * 1024; ++i) {
+    const std::string link = "/articles/" + std::to_string(i % 40000) + ".html";
+    page +=
+        "<div class=item><a href=\"" + link + "\">article " + std::to_string(i) + "</a></div>\n";
+    if (i < 40000) expected += link + "\n";
+  }
+  const Result r = Run({WriteFile("large.html", page)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes listed, " << expected.size()
+                                 << " expected";
+}
+
 TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{},
