@@ -86,7 +86,8 @@ inline __m128i MatchBlock(__m128i block, std::index_sequence<I...>) {
 // that its bytes are constants and the comparisons unroll.
 template <const ByteSet& kSet>
 inline const char* ScanUntilByBlocks(const char* p, const char* end) {
-  static_assert(!kSet.has['A'], "the blocks are compared with the listed bytes only");
+  static_assert(!kSet.has[static_cast<unsigned char>('A')],
+                "the blocks are compared with the listed bytes only");
 #if defined(__SSE2__)
   // Whole blocks only: nothing is read past end.
   while (end - p >= 16) {
