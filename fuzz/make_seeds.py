@@ -196,6 +196,9 @@ REGRESSIONS = {
         # The adoption agency recomputed the depth of each stack entry it put back by walking
         # up to 512 ancestors: seconds for a page of 750 kB.
         "adoption-agency-depths": b"<a>" + b"<div>" * 150000 + b"<a>",
+        # The head left the stack of open elements from below a template put into it after the
+        # head, and the empty slot it left was read as the second element: a read out of bounds.
+        "head-removed-below-template": b"<!DOCTYPE html><html><head></head><template><body>",
     },
     "encoding": {},
     "absolute_url": {},

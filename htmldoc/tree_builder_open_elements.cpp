@@ -70,6 +70,9 @@ void OpenElements::Remove(std::uint32_t slot) {
   // The slot stays in the list of HTML elements, which would be long to shift.
   e = {kNoNode, 0, kNone, kNone, static_cast<std::uint16_t>(e.kinds & kHtmlElement), 0};
   ++tombstones_;
+  // The tree builder reads slots 0 and 1 as the first and second elements of the stack (the head
+  // leaves slot 1 when a template after it went into the head): they never stay tombstones.
+  if (slot < 2) return Compact();
   MaybeCompact();
 }
 
@@ -171,6 +174,10 @@ void OpenElements::Rewrite(std::uint32_t first, std::uint32_t last,
 
 void OpenElements::MaybeCompact() {
   if (tombstones_ < 32 || tombstones_ * 2 < entries_.size()) return;
+  Compact();
+}
+
+void OpenElements::Compact() {
   std::vector<Entry> live;
   live.reserve(entries_.size() - tombstones_);
   for (const Entry& e : entries_) {

@@ -140,6 +140,8 @@ class OpenElements {
   void Unchain(std::uint32_t slot);
   // Sweeps the tombstones out when they are many (amortised O(1) per tombstone).
   void MaybeCompact();
+  // Sweeps every tombstone out.
+  void Compact();
 
   Tree& tree_;
   std::vector<Entry> entries_;

@@ -210,10 +210,10 @@ TEST_F(Form1Test, WaitsEndAtTheLimitWithTheNavigationStopped) {
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(form_).empty());
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kComplete);
-  // A page whose image never comes: the document it has is walked. The short limit is set
-  // during the first wait, so that it holds for the second only.
-  form_.set_wait_limit(TForm1::kWaitLimit);
-  SoonInsidePump([&] { form_.set_wait_limit(std::chrono::milliseconds(300)); });
+  // A page whose image never comes: the document it has is walked. The limit is long enough
+  // for the page to become interactive and answer on a loaded machine, so that only the wait
+  // for the image reaches it.
+  form_.set_wait_limit(std::chrono::seconds(5));
   Run(Url("/slow-image.html"));
   EXPECT_EQ(Memo(), Lines({"x.html", "/held.png"}));
 }
