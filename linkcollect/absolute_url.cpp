@@ -151,18 +151,17 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   };
   const std::size_t last = text.size() - part.size();
   const char first = detail::FoldToUpper(part[0]);
-  if (first < 'A' || first > 'Z') {
-    // A first character without case (".cgi") is found by memchr.
-    for (std::size_t at = 0; at <= last; ++at) {
+  // A first character without case (".cgi") is found by memchr.
+  const bool caseless_first = first < 'A' || first > 'Z';
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (caseless_first) {
       const void* found = std::memchr(text.data() + at, first, last - at + 1);
       if (found == nullptr) return false;
       at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-      if (rest_matches(at)) return true;
+    } else if (detail::FoldToUpper(text[at]) != first) {
+      continue;
     }
-    return false;
-  }
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (detail::FoldToUpper(text[at]) == first && rest_matches(at)) return true;
+    if (rest_matches(at)) return true;
   }
   return false;
 }

@@ -174,18 +174,15 @@ void DeleteDuplicates(LinkList& list) {
     const std::size_t count = entries.size();
     detail::KeptEntries kept(list, count);
     std::array<std::size_t, kAhead> hashes{};
-    for (std::size_t i = 0; i < std::min(kAhead, count); ++i) {
-      hashes[i] = detail::KeptEntries::Hash(entries[i]);
-      kept.Prefetch(hashes[i]);
-    }
+    const auto fetch = [&](std::size_t i) {
+      hashes[i % kAhead] = detail::KeptEntries::Hash(entries[i]);
+      kept.Prefetch(hashes[i % kAhead]);
+    };
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i) fetch(i);
     std::size_t index = 0;
     list.KeepIf([&](const std::string& entry, std::size_t position) {
-      std::size_t& ring = hashes[index % kAhead];
-      const std::size_t hash = ring;
-      if (index + kAhead < count) {
-        ring = detail::KeptEntries::Hash(entries[index + kAhead]);
-        kept.Prefetch(ring);
-      }
+      const std::size_t hash = hashes[index % kAhead];
+      if (index + kAhead < count) fetch(index + kAhead);
       ++index;
       return kept.Insert(entry, hash, position);
     });

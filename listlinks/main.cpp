@@ -42,21 +42,19 @@ class SourceBytes {
     }
     // Sized once for a regular file (one more byte sees the end); doubling for a pipe.
     struct stat info {};
-    std::size_t capacity = std::size_t{1} << 20;
+    capacity_ = std::size_t{1} << 20;
     if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-      capacity = static_cast<std::size_t>(info.st_size) + 1;
+      capacity_ = static_cast<std::size_t>(info.st_size) + 1;
     }
-    data_ = std::make_unique_for_overwrite<char[]>(capacity);
-    capacity_ = capacity;
+    data_ = std::make_unique_for_overwrite<char[]>(capacity_);
     size_ = 0;
     for (;;) {
-      size_ += std::fread(data_.get() + size_, 1, capacity - size_, file);
-      if (size_ < capacity) break;
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      size_ += std::fread(data_.get() + size_, 1, capacity_ - size_, file);
+      if (size_ < capacity_) break;
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
       std::memcpy(larger.get(), data_.get(), size_);
       data_ = std::move(larger);
-      capacity *= 2;
-      capacity_ = capacity;
+      capacity_ *= 2;
     }
     const bool failed = std::ferror(file) != 0;
     if (failed) reason = std::strerror(errno);
