@@ -10,14 +10,14 @@ deps:
 	scripts/install-deps
 
 # Profile-guided optimisation: an instrumented build of listlinks lists training pages, and the
-# build proper is optimised by the profile it writes. Trained again when a profiled source
-# changes.
+# build proper is optimised by the profile it writes. Trained again when a source of listlinks
+# or of the training changes.
 PROFILE_DIR := $(abspath $(BUILD_DIR))/profile
 PROFILE_BUILD := $(BUILD_DIR)/profile-generate
 PROFILE_STAMP := $(PROFILE_BUILD)/trained
-PROFILED_SOURCES := $(wildcard CMakeLists.txt */CMakeLists.txt linkcollect/*.cpp linkcollect/*.h \
-	htmldoc/*.cpp htmldoc/*.h htmldoc/*.inc fetchlinks/*.cpp fetchlinks/*.h listlinks/*.cpp \
-	listlinks/*.h scripts/train-profile bench/generate_large_page.py)
+# What listlinks is built from, and the training itself.
+PROFILED_SOURCES := $(shell find CMakeLists.txt textutil linkcollect htmldoc download listlinks \
+	scripts/train-profile scripts/generate_large_page.py examples/site -type f)
 
 $(PROFILE_STAMP): $(PROFILED_SOURCES) | deps
 	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROFILE=generate \

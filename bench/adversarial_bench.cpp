@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/adversarial_shapes.h"
-#include "bench/gumbo_elements.h"
+#include "tests/oracle/adversarial_shapes.h"
+#include "tests/oracle/gumbo_elements.h"
 #include "htmldoc/html_document.h"
 
 namespace htmldoc::bench {

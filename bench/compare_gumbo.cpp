@@ -17,11 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#include "bench/element_record.h"
-#include "bench/gumbo_elements.h"
-#include "bench/htmldoc_elements.h"
-#include "bench/read_file.h"
-#include "htmldoc/encoding.h"
+#include "tests/oracle/element_record.h"
+#include "tests/oracle/gumbo_elements.h"
+#include "tests/oracle/htmldoc_elements.h"
+#include "tests/oracle/read_file.h"
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 
 namespace htmldoc::bench {

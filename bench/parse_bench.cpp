@@ -20,9 +20,9 @@
 
 #include "bench/counting_gumbo_allocator.h"
 #include "bench/counting_operator_new.h"
-#include "bench/gumbo_elements.h"
-#include "bench/read_file.h"
-#include "htmldoc/encoding.h"
+#include "tests/oracle/gumbo_elements.h"
+#include "tests/oracle/read_file.h"
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 
 namespace htmldoc::bench {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "bench/read_file.h"
-#include "fetchlinks/message_pump.h"
-#include "htmldoc/encoding.h"
+#include "tests/oracle/read_file.h"
+#include "forms/message_pump.h"
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "fetchlinks/busy_cursor.h"
-#include "fetchlinks/error_display.h"
-#include "fetchlinks/form_frame.h"
-#include "fetchlinks/load_document.h"
+#include "forms/busy_cursor.h"
+#include "forms/error_display.h"
+#include "forms/frame.h"
+#include "download/load_document.h"
 #include "linkcollect/collect_links.h"
 
 namespace fetchlinks {
@@ -70,7 +70,7 @@ void TForm1::Button1Click() {
     forms::BusyCursor busy;
     try {
       std::unique_ptr<htmldoc::HTMLDocument> document = CreateDocument();
-      if (LoadHTMLDocument(IdHTTP1, page_address, *document, pump)) {
+      if (download::LoadHTMLDocument(IdHTTP1, page_address, *document, pump)) {
         linkcollect::LinkList links = linkcollect::CollectLinks(
             *document, page_address, 0, "BACKGROUND", [this] { return CheckBox1.get_active(); },
             pump);

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "fetchlinks/form_style.h"
-#include "fetchlinks/http_client.h"
-#include "fetchlinks/message_pump.h"
+#include "forms/style.h"
+#include "download/http_client.h"
+#include "forms/message_pump.h"
 #include "htmldoc/html_document.h"
 
 namespace fetchlinks {
@@ -54,7 +54,7 @@ class TForm1 : public Gtk::Window {
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   Gtk::ScrolledWindow Memo1Scroller;
   Gtk::TextView Memo1;
-  HttpClient IdHTTP1;
+  download::HttpClient IdHTTP1;
 
  private:
   forms::FormStyle style_;

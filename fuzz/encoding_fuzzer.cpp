@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "htmldoc/encoding.h"
+#include "htmldoc/encoding/encoding.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "htmldoc/encoding.h"
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "htmldoc/tree_builder.h"
-#include "htmldoc/tree_builder_characters.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "htmldoc/treebuilder/characters.h"
 
 namespace htmldoc {
 namespace detail {

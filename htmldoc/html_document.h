@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "htmldoc/element.h"
-#include "htmldoc/tree.h"
+#include "htmldoc/dom/element.h"
+#include "htmldoc/dom/tree.h"
 #include "linkcollect/document.h"
 
 namespace htmldoc {

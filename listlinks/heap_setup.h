@@ -13,7 +13,7 @@ namespace listlinks {
 // reserve of address space at once rather than a system call at a time. Both are advice to the
 // allocator: where it is refused, the heap is the ordinary one.
 //
-// Transparent huge pages are not asked for: they made a run a tenth slower when the memory was
+// Transparent huge pages are not asked for: they made a run slower when the memory was
 // fresh to the machine (a virtual machine's host backs a huge page all at once, and a fragmented
 // kernel compacts memory for it), and were only faster on memory just freed by a previous run.
 void SetUpHeapForOnePage();

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fetchlinks/http_client.h"
-#include "fetchlinks/load_document.h"
-#include "htmldoc/encoding.h"
+#include "download/http_client.h"
+#include "download/load_document.h"
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
@@ -72,13 +72,13 @@ int Run(const listlinks::Options& options) {
   htmldoc::HTMLDocument document;
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
-    fetchlinks::HttpClient http;
+    download::HttpClient http;
     if (options.timeout_seconds) {
       http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));
       http.SetIdleTimeout(std::chrono::seconds(*options.timeout_seconds));
     }
     std::string reason;
-    if (!fetchlinks::LoadHTMLDocument(
+    if (!download::LoadHTMLDocument(
             http, options.source, document, [] {}, &reason)) {
       std::cerr << "listlinks: cannot download " << options.source << ": " << reason << "\n";
       return kFailure;

@@ -4,8 +4,8 @@
 #include <exception>
 #include <thread>
 
-#include "fetchlinks/error_display.h"
-#include "fetchlinks/form_frame.h"
+#include "forms/error_display.h"
+#include "forms/frame.h"
 #include "linkcollect/collect_links.h"
 
 namespace pagelinks {

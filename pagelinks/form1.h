@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "fetchlinks/form_style.h"
-#include "fetchlinks/message_pump.h"
+#include "forms/style.h"
+#include "forms/message_pump.h"
 #include "pagelinks/splitter.h"
 #include "pagelinks/web_browser.h"
 

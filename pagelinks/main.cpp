@@ -1,5 +1,5 @@
 // pagelinks [ADDRESS]: the window; ADDRESS replaces the default page address in the address box.
-#include "fetchlinks/form_application.h"
+#include "forms/application.h"
 #include "pagelinks/form1.h"
 
 int main(int argc, char** argv) {

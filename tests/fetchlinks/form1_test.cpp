@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "../forms/gtk_test_support.h"
-#include "loopback_servers.h"
+#include "tests/support/gtk_test_support.h"
+#include "tests/support/loopback_servers.h"
 
 namespace fetchlinks {
 namespace {

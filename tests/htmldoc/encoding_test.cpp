@@ -1,5 +1,5 @@
 // Character decoding: labels, decoders, the prescan and the order of the encoding decision.
-#include "htmldoc/encoding.h"
+#include "htmldoc/encoding/encoding.h"
 
 #include <gtest/gtest.h>
 

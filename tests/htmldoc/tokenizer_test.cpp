@@ -1,7 +1,7 @@
 // What the html5lib data does not show about the tokenizer: how characters come out as runs,
 // carriage returns across the input, very many or very large attributes, and the controls the
 // tree builder uses between two tokens.
-#include "htmldoc/tokenizer.h"
+#include "htmldoc/tokenizer/tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../fetchlinks/loopback_servers.h"
+#include "tests/support/loopback_servers.h"
 #include "run_listlinks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../fetchlinks/loopback_servers.h"
+#include "tests/support/loopback_servers.h"
 #include "run_listlinks.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "../fetchlinks/loopback_servers.h"
-#include "../forms/gtk_test_support.h"
+#include "tests/support/loopback_servers.h"
+#include "tests/support/gtk_test_support.h"
 
 namespace pagelinks_testing {
 

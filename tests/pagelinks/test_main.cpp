@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "../forms/gtk_test_support.h"
+#include "tests/support/gtk_test_support.h"
 #include "pagelinks_test_support.h"
 
 namespace pagelinks_testing {

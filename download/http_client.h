@@ -1,0 +1,69 @@
+// The download client of fetchlinks and listlinks, on libcurl.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace download {
+
+// A failed download; what() says why.
+class DownloadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The body of the final response of a download, as bytes, with its Content-Type.
+struct HttpResponse {
+  long status = 0;
+  std::string content_type;
+  std::string body;
+};
+
+// One client per window (or per listlinks run). It keeps its cookies in memory for its whole
+// life; each Get opens a connection of its own, which Disconnect closes. Only http and https are
+// spoken, directly (no proxy), with certificates and host names verified.
+class HttpClient {
+ public:
+  static constexpr std::string_view kAccept = "text/html, */*";
+  static constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+  static constexpr long kRedirectMaximum = 15;
+  static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{256} << 20;
+
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Whether Get follows redirects (at most kRedirectMaximum).
+  void SetHandleRedirects(bool on) { handle_redirects_ = on; }
+  bool HandleRedirects() const { return handle_redirects_; }
+
+  // Limits: connecting, a transfer that receives nothing, and the body's size.
+  void SetConnectTimeout(std::chrono::milliseconds t) { connect_timeout_ = t; }
+  void SetIdleTimeout(std::chrono::seconds t) { idle_timeout_ = t; }
+  void SetMaxBodyBytes(std::size_t n) { max_body_bytes_ = n; }
+
+  // Downloads the address; the final response must have a 2xx status. Throws DownloadError.
+  HttpResponse GetResponse(std::string_view address);
+
+  // Downloads the address and decodes its body to UTF-8 text (byte order mark, the meta
+  // prescan for HTML types, the header's charset, UTF-8 when valid, else bytes as code points).
+  std::string Get(std::string_view address);
+
+  // Closes the connection of the last Get.
+  void Disconnect();
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+  bool handle_redirects_ = false;
+  std::chrono::milliseconds connect_timeout_{30'000};
+  std::chrono::seconds idle_timeout_{60};
+  std::size_t max_body_bytes_ = kDefaultMaxBodyBytes;
+};
+
+}  // namespace download

@@ -1,0 +1,39 @@
+#include "download/load_document.h"
+
+#include <exception>
+#include <optional>
+
+namespace download {
+namespace {
+
+void WaitWhileLoading(const htmldoc::HTMLDocument& document,
+                      const std::function<void()>& message_pump) {
+  while (document.readyState() == "loading") message_pump();
+}
+
+}  // namespace
+
+bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
+                      htmldoc::HTMLDocument& document, const std::function<void()>& message_pump,
+                      std::string* failure_reason) {
+  http.SetHandleRedirects(true);
+  std::optional<std::string> page;
+  try {
+    page = http.Get(page_address);
+  } catch (const std::exception& e) {
+    if (failure_reason != nullptr) *failure_reason = e.what();
+  } catch (...) {
+    if (failure_reason != nullptr) *failure_reason = "unknown failure";
+  }
+  http.Disconnect();
+  if (!page) return false;
+
+  document.designMode("on");
+  WaitWhileLoading(document, message_pump);
+  document.write(*page);
+  document.designMode("off");
+  WaitWhileLoading(document, message_pump);
+  return true;
+}
+
+}  // namespace download

@@ -1,0 +1,21 @@
+// Downloads a page and writes it into an off-screen document.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "download/http_client.h"
+#include "htmldoc/html_document.h"
+
+namespace download {
+
+// Downloads page_address with redirects on and writes the page into the document, running
+// message_pump while the document is loading. False, with the document untouched, when the
+// download failed (the reason goes to *failure_reason when given). Errors of the document and
+// of closing the connection propagate.
+bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
+                      htmldoc::HTMLDocument& document, const std::function<void()>& message_pump,
+                      std::string* failure_reason = nullptr);
+
+}  // namespace download

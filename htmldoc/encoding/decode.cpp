@@ -1,0 +1,37 @@
+// DecodeToUtf8: from an encoding's name to its decoder.
+#include <stdexcept>
+
+#include "htmldoc/encoding/encoding.h"
+#include "htmldoc/encoding/detail.h"
+
+namespace htmldoc {
+
+std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
+  std::string_view name = encoding;
+  if (encoding != kBytesAsCodePoints) {
+    // Every canonical name is also one of its encoding's labels.
+    const auto found = EncodingForLabel(encoding);
+    if (!found) {
+      throw std::invalid_argument("Unknown character encoding: " + std::string(encoding));
+    }
+    name = *found;
+  }
+  if (const auto bom = EncodingFromBom(bytes); bom && *bom == name) {
+    bytes.remove_prefix(name == "UTF-8" ? 3 : 2);
+  }
+
+  if (name == "UTF-8") return detail::DecodeUtf8(bytes);
+  if (name == "UTF-16LE") return detail::DecodeUtf16(bytes, /*big_endian=*/false);
+  if (name == "UTF-16BE") return detail::DecodeUtf16(bytes, /*big_endian=*/true);
+  // https://encoding.spec.whatwg.org/#replacement-decoder: it exists so that content in
+  // encodings that could smuggle markup (ISO-2022-KR, HZ, ...) is never read.
+  if (name == "replacement") return bytes.empty() ? "" : std::string(detail::kReplacementUtf8);
+  if (name == "EUC-JP") return detail::DecodeEucJp(bytes);
+  if (name == "ISO-2022-JP") return detail::DecodeIso2022Jp(bytes);
+  std::string out;
+  if (detail::DecodeSingleByte(bytes, name, out)) return out;
+  if (detail::DecodeMultiByte(bytes, name, out)) return out;
+  throw std::logic_error("No decoder for " + std::string(name));
+}
+
+}  // namespace htmldoc
