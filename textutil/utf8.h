@@ -1,0 +1,51 @@
+// Writing code points as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace textutil {
+
+// U+FFFD REPLACEMENT CHARACTER in UTF-8.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// A byte that continues a UTF-8 sequence: text cut before it would split a code point.
+constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Appends any code point up to U+10FFFF in UTF-8's form, surrogates included (the form known as
+// WTF-8: https://simonsapin.github.io/wtf-8/), for text that must keep a lone surrogate as it
+// came; values past U+10FFFF become U+FFFD.
+inline void AppendCodePoint(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 2);
+  } else if (c < 0x10000) {
+    const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)),
+                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 3);
+  } else if (c <= 0x10FFFF) {
+    const char bytes[4] = {
+        static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(bytes, 4);
+  } else {
+    out.append(kReplacementCharacter);
+  }
+}
+
+// Appends the code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
+inline void AppendUtf8(std::string& out, char32_t c) {
+  if (IsSurrogate(c)) {
+    out.append(kReplacementCharacter);
+  } else {
+    AppendCodePoint(out, c);
+  }
+}
+
+}  // namespace textutil
