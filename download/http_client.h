@@ -40,7 +40,6 @@ class HttpClient {
 
   // Whether Get follows redirects (at most kRedirectMaximum).
   void SetHandleRedirects(bool on) { handle_redirects_ = on; }
-  bool HandleRedirects() const { return handle_redirects_; }
 
   // Limits: connecting, a transfer that receives nothing, and the body's size.
   void SetConnectTimeout(std::chrono::milliseconds t) { connect_timeout_ = t; }

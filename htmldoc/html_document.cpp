@@ -86,8 +86,6 @@ void HTMLDocument::write(std::string_view utf8_text) {
   {
     TreeBuilder builder(*tree_);
     builder.Parse(utf8_text);
-    parse_errors_ = builder.parse_error_count();
-    document_mode_ = builder.document_mode();
     in_creation_order = builder.elements_in_creation_order();
   }
   elements_.reserve(tree_->record_count());

@@ -14,8 +14,6 @@
 
 namespace htmldoc {
 
-enum class DocumentMode : std::uint8_t;
-
 namespace detail {
 class ElementAdapter;
 }  // namespace detail
@@ -47,9 +45,6 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   const Element& element(std::size_t index) const { return tree_->element(elements_[index]); }
   const Tree& tree() const { return *tree_; }
 
-  std::size_t parse_error_count() const { return parse_errors_; }
-  DocumentMode document_mode() const { return document_mode_; }
-
  private:
   friend class detail::ElementAdapter;
 
@@ -57,8 +52,6 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::vector<NodeId> elements_;
   // The IHTMLElement faces of the elements, made by the first all() after a write().
   mutable std::vector<detail::ElementAdapter> adapters_;
-  std::size_t parse_errors_ = 0;
-  DocumentMode document_mode_{};
   bool design_mode_on_ = false;
 };
 

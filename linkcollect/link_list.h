@@ -14,7 +14,6 @@ class LinkList {
   // Appends a text at the end; repeats and empty texts are kept.
   void Append(std::string text) { entries_.push_back(std::move(text)); }
 
-  void Clear() { entries_.clear(); }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   const std::string& operator[](std::size_t index) const { return entries_[index]; }

@@ -41,7 +41,6 @@ void TreeBuilder::Parse(std::string_view input) {
     ProcessToken(view);
     if (token.type == TokenType::end_of_file) StopParsing();
   }
-  parse_errors_ += tokenizer.error_count();
   tokenizer_ = nullptr;
 }
 

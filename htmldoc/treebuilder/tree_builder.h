@@ -72,12 +72,9 @@ class TreeBuilder {
   // Parses the whole input (valid UTF-8).
   void Parse(std::string_view input);
 
-  // Parse errors of the tree construction stage plus those of the tokenizer.
-  std::size_t parse_error_count() const { return parse_errors_; }
   // True when every element was put after every element made before it, outside template
   // contents: then the tree's elements in the order they were made are in tree order.
   bool elements_in_creation_order() const { return elements_in_creation_order_; }
-  DocumentMode document_mode() const { return document_mode_; }
 
  private:
   // A token as the rules see it: a tag's name as a NameId, the part of a run of characters not
@@ -211,7 +208,8 @@ class TreeBuilder {
   static bool IsMathmlTextIntegrationPoint(const Element& e);
   bool HasTemplateOnStack() const { return open_.TopmostHtml(names::kTemplate) != kNowhere; }
 
-  void ParseError() { ++parse_errors_; }
+  // Marks where the Standard names a parse error; the document reports none, so nothing is kept.
+  void ParseError() {}
 
   static constexpr std::uint32_t kNowhere = detail::OpenElements::kNone;
 
@@ -232,7 +230,6 @@ class TreeBuilder {
   DocumentMode document_mode_ = DocumentMode::no_quirks;
   std::string pending_table_text_;
   bool pending_table_text_is_whitespace_ = true;
-  std::size_t parse_errors_ = 0;
   // The attribute names of the html and body elements, once rules start adding to them.
   std::unordered_set<NameId> html_attribute_names_;
   std::unordered_set<NameId> body_attribute_names_;
