@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into OUT/seeds/<target>: the inputs of the
-html5lib conformance data (tree-construction #data, tokenizer inputs, encoding #data) and small
-hand-made hostile cases; and the inputs the fuzzers once found faults with into
-OUT/regressions/<target>, which fuzz/run runs before fuzzing. Everything is made in the build
+html5lib conformance data (tree-construction #data, tokenizer inputs, encoding #data), of our own
+parser regressions and small hand-made hostile cases; and the inputs the fuzzers once found
+faults with into OUT/regressions/<target>, which fuzz/run runs before fuzzing: the #data of each
+case in tests/conformance/regressions/*.dat (named <file>#<case number>, as the conformance
+runner reports it) and the finds whose fault needs their size. Everything is made in the build
 directory each time; nothing made is committed.
 
     fuzz/make_seeds.py [--data HTML5LIB_DIR] OUT
@@ -14,6 +16,10 @@ import json
 import pathlib
 import re
 import sys
+
+# Our own parser regressions, whole-tree cases in the html5lib tree-construction format.
+REGRESSION_CASES = (pathlib.Path(__file__).resolve().parent.parent / "tests" / "conformance"
+                    / "regressions")
 
 # The Encoding Standard's encoding names, and a few labels that name none.
 ENCODINGS = """UTF-8 IBM866 ISO-8859-2 ISO-8859-3 ISO-8859-4 ISO-8859-5 ISO-8859-6 ISO-8859-7
@@ -56,7 +62,8 @@ class Corpus:
 def dat_sections(path):
     """The test cases of an html5lib .dat file, each as {section: text}."""
     cases, case, section = [], None, None
-    for line in path.read_text(encoding="utf-8", errors="surrogateescape").split("\n"):
+    # Bytes, so that a carriage return reaches the input as it stands in the file.
+    for line in path.read_bytes().decode("utf-8", "surrogateescape").split("\n"):
         if line == "#data":
             if case is not None:
                 cases.append(case)
@@ -72,15 +79,32 @@ def dat_sections(path):
             for c in cases]
 
 
+def tree_page(case):
+    """A tree case's input as a page: a fragment's context element first, to reach the same
+    insertion mode."""
+    if "#document-fragment" not in case:
+        return case["#data"]
+    return f"<{case['#document-fragment'].split()[-1]}>" + case["#data"]
+
+
 def tree_inputs(data_dir):
     for path in sorted((data_dir / "tree-construction").glob("*.dat")):
         for case in dat_sections(path):
-            text = case["#data"]
+            yield tree_page(case)
             if "#document-fragment" in case:
-                # The fragment's context element, to reach the same insertion mode in a page.
-                context = case["#document-fragment"].split()[-1]
-                yield f"<{context}>" + text
-            yield text
+                yield case["#data"]
+
+
+def regression_inputs(folder):
+    """The input of each case of our own regressions, by <file>#<case number>."""
+    inputs = {}
+    for path in sorted(folder.glob("*.dat")):
+        for number, case in enumerate(dat_sections(path), 1):
+            inputs[f"{path.name}#{number}"] = tree_page(case).encode("utf-8", "surrogateescape")
+    if not inputs:
+        # A moved or emptied folder must not leave the fuzzers without their regression inputs.
+        raise SystemExit(f"make_seeds.py: no regression case in {folder}")
+    return inputs
 
 
 def unescape_double(text):
@@ -187,8 +211,10 @@ def hostile_pages():
 
 
 # Inputs with which the fuzzers found faults, as the cases they reduce to; each must now run
-# within the fuzzers' one-second limit without a report.
-REGRESSIONS = {
+# within the fuzzers' one-second limit without a report. The static path's finds are cases in
+# REGRESSION_CASES, but for those whose fault is their size: their whole trees would take
+# gigabytes, and run deeper than the tree's depth cap.
+SIZED_REGRESSIONS = {
     "static_path": {
         # Each template still open at the end of the input was closed by a recursive call, one
         # stack frame per template: a stack overflow.
@@ -196,9 +222,6 @@ REGRESSIONS = {
         # The adoption agency recomputed the depth of each stack entry it put back by walking
         # up to 512 ancestors: seconds for a page of 750 kB.
         "adoption-agency-depths": b"<a>" + b"<div>" * 150000 + b"<a>",
-        # The head left the stack of open elements from below a template put into it after the
-        # head, and the empty slot it left was read as the second element: a read out of bounds.
-        "head-removed-below-template": b"<!DOCTYPE html><html><head></head><template><body>",
     },
     "encoding": {},
     "absolute_url": {},
@@ -244,7 +267,10 @@ def main():
     static_path = Corpus(out / "seeds" / "static_path")
     encoding = Corpus(out / "seeds" / "encoding")
     absolute_url = Corpus(out / "seeds" / "absolute_url")
-    for target, inputs in REGRESSIONS.items():
+    regression_cases = regression_inputs(REGRESSION_CASES)
+    regressions = {target: dict(inputs) for target, inputs in SIZED_REGRESSIONS.items()}
+    regressions["static_path"].update(regression_cases)
+    for target, inputs in regressions.items():
         folder = out / "regressions" / target
         folder.mkdir(parents=True)
         for name, data in inputs.items():
@@ -253,6 +279,9 @@ def main():
     tree_texts = list(tree_inputs(data_dir)) if have_data else []
     for text in tree_texts:
         static_path.add(text)
+    # Mutations of the small finds reach near the faults they found.
+    for data in regression_cases.values():
+        static_path.add(data)
     for text in tokenizer_inputs(data_dir) if have_data else []:
         static_path.add(text)
     for page in hostile_pages():

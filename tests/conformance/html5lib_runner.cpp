@@ -1,5 +1,6 @@
 // Runs html5lib-tests data: html5lib_runner tree|tokenizer|encoding FOLDER [SKIP_FILE]
-// Exit codes: 0 all passed, 1 a case failed, 2 bad usage, 77 the folder is absent (CTest: skipped).
+// Exit codes: 0 all passed, 1 a case failed or the folder held none, 2 bad usage, 77 the folder
+// is absent (CTest: skipped for the shared data; our own regressions folder has no skip code).
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
     std::cerr << "unknown kind: " << kind << "\n";
     return 2;
   }
-  return tally.Finish();
+  return tally.Finish(folder);
 }

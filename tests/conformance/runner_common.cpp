@@ -57,7 +57,11 @@ void Tally::Fail(std::string_view file, int case_number, std::string_view first_
             << "\n";
 }
 
-int Tally::Finish() const {
+int Tally::Finish(const std::filesystem::path& folder) const {
+  if (passed_ + failed_ + skipped_listed_ + skipped_by_rule_ == 0) {
+    std::cout << "FAIL: no " << kind_ << " case in " << folder << "\n";
+    return 1;
+  }
   std::cout << passed_ << " passed, " << failed_ << " failed, "
             << skipped_listed_ + skipped_by_rule_ << " skipped (" << skipped_listed_
             << " in the skip list, " << skipped_by_rule_ << " fragment or scripting cases)\n";

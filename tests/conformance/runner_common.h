@@ -34,8 +34,9 @@ class Tally {
   // A case this runner does not run by rule (fragment parsing, scripting on).
   void SkipByRule() { ++skipped_by_rule_; }
 
-  // Prints "N passed, N failed, N skipped"; the exit code: 0 only when nothing failed.
-  int Finish() const;
+  // Prints "N passed, N failed, N skipped"; the exit code: 0 only when nothing failed and the
+  // folder held at least one case (a wrong path or an emptied folder must not pass).
+  int Finish(const std::filesystem::path& folder) const;
 
  private:
   std::string kind_;

@@ -1,6 +1,8 @@
 // The tree construction part of the conformance runner: html5lib-tests' tree-construction/*.dat
-// files (format in the README.md beside them). Each document is parsed whole, scripting
-// disabled, and its tree compared with the expected one; parse errors are not compared.
+// files (format in the README.md beside them) and our own parser regressions in the same format
+// (tests/conformance/regressions). Each document is parsed whole, scripting disabled, and its
+// whole tree compared with the expected one; #errors is not compared. Fragment and #script-on
+// cases are skipped; #script-off and unmarked cases run.
 #include <fstream>
 #include <sstream>
 #include <string>

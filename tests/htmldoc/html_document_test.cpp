@@ -95,10 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         TagNamesCase{"<template><a href=x></a></template><a href=y>", "HTML HEAD TEMPLATE BODY A"},
         TagNamesCase{"<body><template><table><tr><td><img></template><p>",
                      "HTML HEAD BODY TEMPLATE P"},
-        // A template after the head goes into the head, and the head leaves the stack of open
-        // elements from below the template; body and frameset tags inside are then ignored.
-        TagNamesCase{"<html><head></head><template><body><a href=x>", "HTML HEAD TEMPLATE BODY"},
-        TagNamesCase{"<html><head></head><template><frameset>", "HTML HEAD TEMPLATE BODY"},
         // Scripting is disabled: noscript holds markup, in the head and in the body.
         TagNamesCase{"<head><noscript><link href=x></noscript></head>",
                      "HTML HEAD NOSCRIPT LINK BODY"},
