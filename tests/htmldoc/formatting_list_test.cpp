@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "htmldoc/dom/tree.h"
+#include "tests/htmldoc/script_rows.h"
 
 namespace {
 
@@ -32,13 +31,7 @@ constexpr std::string_view kFormattingNames[] = {"a",      "b",      "big",  "co
                                                  "font",   "i",      "nobr", "s",    "small",
                                                  "strike", "strong", "tt",   "u"};
 
-int ToInt(std::string_view text) {
-  int value = -1;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-// One script: steps separated by spaces, each optionally repeated with "*count".
+// The steps of a script (see script_rows.h):
 //   b, a[href=u,id=v]  push an element with those attributes, in that order
 //   |                  push a marker
 //   clear              clear the list up to the last marker
@@ -47,14 +40,7 @@ int ToInt(std::string_view text) {
 //   ins:2:b[x=1]       a bookmark after position 2 turned into a new element
 //   aa:0:2             the adoption agency's step: a bookmark after position 0, moved after
 //                      position 2, the element at 0 removed, a clone of it put at the bookmark
-struct Row {
-  const char* name;
-  const char* script;
-};
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.script; }
-
-class FormattingListTest : public testing::TestWithParam<Row> {
+class FormattingListTest : public testing::TestWithParam<script_rows::Row> {
  protected:
   void Step(std::string_view step);
   NodeId Make(std::string_view token);
@@ -156,7 +142,7 @@ void FormattingListTest::Push(NodeId element) {
 void FormattingListTest::Step(std::string_view step) {
   const std::vector<std::uint32_t> entries = Entries();
   const auto position = [&](std::string_view text) {
-    return static_cast<std::size_t>(ToInt(text.substr(0, text.find(':'))));
+    return static_cast<std::size_t>(script_rows::ToInt(text.substr(0, text.find(':'))));
   };
   if (step == "|") {
     list_.PushMarker();
@@ -227,30 +213,15 @@ void FormattingListTest::Check() {
 }
 
 TEST_P(FormattingListTest, MatchesModel) {
-  std::istringstream script(GetParam().script);
-  for (std::string step; script >> step;) {
-    int count = 1;
-    if (const auto star = step.find('*'); star != std::string::npos) {
-      count = ToInt(std::string_view(step).substr(star + 1));
-      step.resize(star);
-    }
-    for (int i = 0; i < count; ++i) {
-      SCOPED_TRACE("after " + step + " (" + std::to_string(i + 1) + " of " + std::to_string(count) +
-                   ")");
-      Step(step);
-      if (!HasFailure()) Check();
-      if (HasFailure()) {
-        ADD_FAILURE() << Dump();
-        return;
-      }
-    }
-  }
+  script_rows::RunScript(
+      GetParam().script, [this](std::string_view step) { Step(step); }, [this] { Check(); },
+      [this] { return Dump(); });
 }
 
 // Eight entries of b, each with its own attribute n: the ninth b makes the list key b's entries.
 #define EIGHT_B "b[n=1] b[n=2] b[n=3] b[n=4] b[n=5] b[n=6] b[n=7] b[n=8] "
 
-constexpr Row kRows[] = {
+constexpr script_rows::Row kRows[] = {
     {"fourth_equal_removes_the_first", "b*5"},
     {"attributes_in_other_order", "a[href=u,id=v] a[id=v,href=u] a[href=u,id=v] a[id=v,href=u]"},
     {"different_values", "b[x=1] b[x=2] b[x=1] b[x=1] b[x=2] b[x=1]"},
@@ -285,9 +256,6 @@ constexpr Row kRows[] = {
 
 #undef EIGHT_B
 
-INSTANTIATE_TEST_SUITE_P(Rows, FormattingListTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, FormattingListTest, testing::ValuesIn(kRows), script_rows::RowName);
 
 }  // namespace

@@ -8,16 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "htmldoc/dom/tree.h"
 #include "htmldoc/treebuilder/element_tables.h"
+#include "tests/htmldoc/script_rows.h"
 
 namespace {
 
@@ -103,13 +101,7 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-int ToInt(std::string_view text) {
-  int value = -1;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-// One script: steps separated by spaces, each optionally repeated with "*count".
+// The steps of a script (see script_rows.h):
 //   div, svg:svg, math:mi    push an element (foreign ones are keyed by their lower-case name)
 //   pop                      pop the current node
 //   popto:p                  pop up to and including the topmost HTML p
@@ -117,19 +109,12 @@ int ToInt(std::string_view text) {
 //   slots:9                  expect 9 slots, tombstones included (none left after compaction)
 //   rw:2-4:3,4,2'            the adoption agency's rewrite of positions 2 to 4 into the
 //                            elements at 3, 4 and a clone of 2 (a new element, same entry)
-struct Row {
-  const char* name;
-  const char* script;
-};
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.script; }
-
 // The names each step asks about.
 constexpr std::string_view kTargets[] = {
     "html", "head", "body", "template", "table", "tbody", "tr",   "td",    "p",     "li",
     "ol",   "ul",   "div",  "button",   "b",     "a",     "form", "title", "select"};
 
-class OpenElementsTest : public testing::TestWithParam<Row> {
+class OpenElementsTest : public testing::TestWithParam<script_rows::Row> {
  protected:
   void Step(std::string_view step);
   void Push(std::string_view token);
@@ -189,8 +174,8 @@ void OpenElementsTest::Push(std::string_view token) {
 void OpenElementsTest::Rewrite(std::string_view spec) {
   const auto dash = spec.find('-');
   const auto colon = spec.find(':');
-  const int first = ToInt(spec.substr(0, dash));
-  const int last = ToInt(spec.substr(dash + 1, colon - dash - 1));
+  const int first = script_rows::ToInt(spec.substr(0, dash));
+  const int last = script_rows::ToInt(spec.substr(dash + 1, colon - dash - 1));
   const std::vector<std::uint32_t> live = LiveSlots();
   std::vector<OpenElements::Entry> entries;
   std::vector<Item> items;
@@ -200,7 +185,7 @@ void OpenElementsTest::Rewrite(std::string_view spec) {
     std::string_view position = list.substr(0, comma);
     const bool clone = position.back() == '\'';
     if (clone) position.remove_suffix(1);
-    const int from = ToInt(position);
+    const int from = script_rows::ToInt(position);
     ASSERT_TRUE(from >= first && from <= last) << spec;
     OpenElements::Entry entry = open_.entry(live[from]);
     Item item = model_[from];
@@ -229,11 +214,11 @@ void OpenElementsTest::Step(std::string_view step) {
     while (!IsHtml(model_.back(), {name})) model_.pop_back();
     model_.pop_back();
   } else if (step.starts_with("rm:")) {
-    const int position = ToInt(step.substr(3));
+    const int position = script_rows::ToInt(step.substr(3));
     open_.Remove(LiveSlots()[position]);
     model_.erase(model_.begin() + position);
   } else if (step.starts_with("slots:")) {
-    EXPECT_EQ(open_.size(), static_cast<std::uint32_t>(ToInt(step.substr(6))));
+    EXPECT_EQ(open_.size(), static_cast<std::uint32_t>(script_rows::ToInt(step.substr(6))));
   } else if (step.starts_with("rw:")) {
     Rewrite(step.substr(3));
   } else {
@@ -320,27 +305,12 @@ void OpenElementsTest::Check() {
 }
 
 TEST_P(OpenElementsTest, MatchesModel) {
-  std::istringstream script(GetParam().script);
-  for (std::string step; script >> step;) {
-    int count = 1;
-    if (const auto star = step.find('*'); star != std::string::npos) {
-      count = ToInt(std::string_view(step).substr(star + 1));
-      step.resize(star);
-    }
-    for (int i = 0; i < count; ++i) {
-      SCOPED_TRACE("after " + step + " (" + std::to_string(i + 1) + " of " + std::to_string(count) +
-                   ")");
-      Step(step);
-      if (!HasFailure()) Check();
-      if (HasFailure()) {
-        ADD_FAILURE() << Dump();
-        return;
-      }
-    }
-  }
+  script_rows::RunScript(
+      GetParam().script, [this](std::string_view step) { Step(step); }, [this] { Check(); },
+      [this] { return Dump(); });
 }
 
-constexpr Row kRows[] = {
+constexpr script_rows::Row kRows[] = {
     {"document_outline", "html head pop body div p b pop pop pop pop pop"},
     // The head leaving slot 1 from below a template (the fuzz find): slot 1 is read as the
     // second element.
@@ -378,9 +348,6 @@ constexpr Row kRows[] = {
     {"rewrite_drops_many_compact", "html body b div*40 p rw:2-43:43,2' slots:4 div"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, OpenElementsTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, OpenElementsTest, testing::ValuesIn(kRows), script_rows::RowName);
 
 }  // namespace
