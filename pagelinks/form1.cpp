@@ -123,22 +123,24 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RunSteps() {
-  // 1-3: the run's own address and AttributeFlags.
+  // Memo1 is cleared, and the run keeps the address and the attribute flags it started with:
+  // a run started during one of its waits changes neither.
   Memo1.get_buffer()->set_text("");
   const std::string page_address = Edit1.get_text();
   const linkcollect::AttributeFlags flags = CheckBox1.get_active() ? 4 : 0;
-  // 4-5.
+  // The strip loads the address; the run waits until the browser has a document to read.
   WebBrowser1.Navigate(page_address);
   stages_.back() = RunStage::waiting_for_browser;
   Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; });
-  // 6-7: without a document the run ends quietly; another kind of document is an error.
+  // Without a document the run ends quietly; a document of another kind than HTML is an error.
   const std::unique_ptr<BrowserDocument> document = WebBrowser1.Document(wait_limit_);
   if (!document) return;
   const BrowserDocument& html_document = AsHTMLDocument(*document);
-  // 8.
+  // Then it waits until the document has loaded completely.
   stages_.back() = RunStage::waiting_for_document;
   Wait([&html_document] { return html_document.readyState() == "complete"; });
-  // 9-10; 11: the list and the document go when this returns, however it returns.
+  // The walk lists the links into Memo1; the list and the document are released when this
+  // returns, however it returns.
   stages_.back() = RunStage::walking;
   linkcollect::LinkList links = linkcollect::CollectLinks(
       html_document, page_address, flags, "background", [this] { return CheckBox2.get_active(); },
