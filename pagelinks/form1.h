@@ -2,15 +2,8 @@
 // splitter and the result.
 #pragma once
 
-#include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/fixed.h>
-#include <gtkmm/headerbar.h>
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/textview.h>
-#include <gtkmm/window.h>
 
 #include <chrono>
 #include <functional>
@@ -18,17 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "forms/style.h"
-#include "forms/message_pump.h"
+#include "forms/form.h"
 #include "pagelinks/splitter.h"
 #include "pagelinks/web_browser.h"
 
 namespace pagelinks {
 
-class TForm1 : public Gtk::Window {
+class TForm1 : public forms::Form {
  public:
-  // The address Edit1 shows at start, unless the program was given one.
-  static constexpr const char* kDefaultPageURL = "https://www.debian.org/";
   // How long each wait of a run lasts at most before the navigation is stopped.
   static constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
@@ -39,32 +29,18 @@ class TForm1 : public Gtk::Window {
   ~TForm1() override;
 
   // One run: load the address in Edit1 in the strip, list the links of its document in Memo1.
-  void Button1Click();
+  void Button1Click() override;
 
-  // Whether a run is going on (runs nest when a click comes in during a wait or the walk).
-  bool running() const { return !stages_.empty(); }
   RunStage stage() const { return stages_.empty() ? RunStage::idle : stages_.back(); }
 
   void set_wait_limit(std::chrono::milliseconds limit) { wait_limit_ = limit; }
 
- protected:
-  void FormCreate();
-  bool OnCloseRequest();
-
- public:
-  // Widgets, in layout order.
-  Gtk::HeaderBar TitleBar;
-  Gtk::Box Root{Gtk::Orientation::VERTICAL};
-  Gtk::Box Panel1{Gtk::Orientation::VERTICAL};
-  Gtk::Entry Edit1;
-  Gtk::Fixed PanelRow;
-  Gtk::Button Button1{"Button1"};
+  // Widgets beside those of forms::Form, in layout order: the options beside Button1, then the
+  // strip and the splitter between the panel and Memo1.
   Gtk::CheckButton CheckBox1{"getAttribute : lFlags = 4"};
   Gtk::CheckButton CheckBox2{"AbsoluteURL"};
   WebBrowser WebBrowser1;
   Splitter Splitter1;
-  Gtk::ScrolledWindow Memo1Scroller;
-  Gtk::TextView Memo1;
 
   // The controls that Tab visits, in order.
   std::vector<Gtk::Widget*> TabOrder() {
@@ -78,13 +54,9 @@ class TForm1 : public Gtk::Window {
   void Wait(const std::function<bool()>& done);
   bool MoveFocus(bool forward);
 
-  forms::FormStyle style_;
-  forms::MessagePump pump_;
   Glib::RefPtr<Gtk::EventControllerKey> tab_keys_;
-  std::string default_page_url_;
   std::chrono::milliseconds wait_limit_ = kWaitLimit;
   std::vector<RunStage> stages_;
-  bool close_pending_ = false;
 };
 
 }  // namespace pagelinks

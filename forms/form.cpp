@@ -1,0 +1,57 @@
+#include "forms/form.h"
+
+#include <exception>
+
+#include "forms/error_display.h"
+#include "forms/frame.h"
+
+namespace forms {
+
+Form::Form(std::optional<std::string> page_address, int client_width, int client_height,
+           int panel_height)
+    : style_(*this), default_page_url_(page_address.value_or(kDefaultPageURL)) {
+  SetUpFormFrame(*this, TitleBar, Root, "Form1", client_width, client_height);
+
+  Panel1.set_size_request(-1, panel_height);
+  SetUpAddressBox(Edit1, client_width);
+  Button1.set_size_request(75, 25);
+  PanelRow.put(Button1, 9, 30 - kPanelRowTop);
+  Panel1.append(Edit1);
+  Panel1.append(PanelRow);
+
+  SetUpResultArea(Memo1Scroller, Memo1);
+
+  Root.append(Panel1);
+  Root.append(Memo1Scroller);
+  set_child(Root);
+
+  Button1.signal_clicked().connect([this] { Button1Click(); });
+  Edit1.signal_activate().connect([this] { Button1Click(); });
+  signal_close_request().connect([this] { return OnCloseRequest(); }, false);
+  FormCreate();
+}
+
+Form::~Form() = default;
+
+void Form::FormCreate() { Edit1.set_text(default_page_url_); }
+
+bool Form::OnCloseRequest() {
+  if (!running()) return false;
+  close_pending_ = true;
+  set_visible(false);
+  return true;
+}
+
+void Form::Run(const std::function<void()>& steps) {
+  ++runs_;
+  std::optional<std::string> error;
+  try {
+    steps();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error && !close_pending_) ShowErrorDialog(*this, *error);
+  --runs_;
+}
+
+}  // namespace forms
