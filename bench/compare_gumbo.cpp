@@ -8,7 +8,6 @@
 // Files: *.html, *.htm, *.xhtml (any case). Both engines read the same UTF-8 text: the bytes
 // decoded with htmldoc::DecodeBody(bytes, "text/html").
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,12 +16,13 @@
 #include <system_error>
 #include <vector>
 
+#include "htmldoc/encoding/encoding.h"
+#include "htmldoc/html_document.h"
 #include "tests/oracle/element_record.h"
 #include "tests/oracle/gumbo_elements.h"
 #include "tests/oracle/htmldoc_elements.h"
 #include "tests/oracle/read_file.h"
-#include "htmldoc/encoding/encoding.h"
-#include "htmldoc/html_document.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc::bench {
 namespace {
@@ -32,9 +32,7 @@ constexpr std::size_t kDepthCap = 512;
 constexpr std::size_t kSnippetBytes = 160;
 
 bool IsHtmlFile(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = textutil::AsciiLowercase(path.extension().string());
   return ext == ".html" || ext == ".htm" || ext == ".xhtml";
 }
 

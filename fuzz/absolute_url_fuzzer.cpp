@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,19 +20,6 @@ constexpr std::string_view kDefaultPage = "http://127.0.0.1/a/b/c;p?q#f";
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "absolute_url_fuzzer: %s\n", what);
   std::abort();
-}
-
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether text starts with ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":", and where the ":" is.
-std::size_t SchemeEnd(std::string_view text) {
-  if (text.empty() || !IsAlpha(text[0])) return 0;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ':') return i;
-    if (!IsAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
-  }
-  return 0;
 }
 
 // The link as browsers read it: C0 controls and spaces trimmed, tabs and line breaks removed.
@@ -67,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string reference = Cleaned(link);
-  if (reference.starts_with('#') || SchemeEnd(reference) != 0) {
+  if (reference.starts_with('#') || linkcollect::SchemeLength(reference)) {
     if (result != reference) Fail("a fragment link or a link with a scheme was changed");
     return 0;
   }
-  if (const std::size_t end = SchemeEnd(page); end != 0) {
-    if (result.compare(0, end + 1, page.substr(0, end + 1)) != 0) {
+  if (const std::optional<std::size_t> end = linkcollect::SchemeLength(page)) {
+    if (result.compare(0, *end + 1, page.substr(0, *end + 1)) != 0) {
       Fail("a relative link lost the page address's scheme");
     }
   } else if (result != reference) {

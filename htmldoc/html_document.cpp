@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "htmldoc/treebuilder/tree_builder.h"
-#include "htmldoc/treebuilder/characters.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace detail {
@@ -21,11 +21,7 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
     if (const std::string_view known = KnownNameUpperText(element_->name_id()); !known.empty()) {
       return std::string(known);
     }
-    std::string name(element_->local_name());
-    for (char& c : name) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
+    return textutil::AsciiUppercase(element_->local_name());
   }
 
   // On HTML elements the name matches without regard to ASCII case (their attribute names have
@@ -37,12 +33,10 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
     if (element_->ns() != Namespace::html) {
       value = element_->FindAttribute(name);
     } else if (char lower[32]; name.size() <= sizeof lower) {
-      for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
+      for (std::size_t i = 0; i < name.size(); ++i) lower[i] = textutil::ToAsciiLower(name[i]);
       value = element_->FindAttribute(std::string_view(lower, name.size()));
     } else {
-      std::string lowered(name);
-      for (char& c : lowered) c = AsciiLower(c);
-      value = element_->FindAttribute(lowered);
+      value = element_->FindAttribute(textutil::AsciiLowercase(name));
     }
     if (!value) return std::nullopt;
     return std::string(*value);
@@ -120,8 +114,8 @@ void HTMLDocument::write(std::string_view utf8_text) {
 }
 
 void HTMLDocument::designMode(std::string_view value) {
-  if (detail::EqualsIgnoringAsciiCase(value, "on")) design_mode_on_ = true;
-  if (detail::EqualsIgnoringAsciiCase(value, "off")) design_mode_on_ = false;
+  if (textutil::EqualsIgnoringAsciiCase(value, "on")) design_mode_on_ = true;
+  if (textutil::EqualsIgnoringAsciiCase(value, "off")) design_mode_on_ = false;
 }
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> HTMLDocument::all() const {

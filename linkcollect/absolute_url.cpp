@@ -2,42 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <optional>
+
+#include "textutil/ascii.h"
 
 namespace linkcollect {
 namespace detail {
 namespace {
 
-constexpr char FoldToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-constexpr bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldToUpper(x) == FoldToUpper(y);
-         });
-}
-
-// The length of the scheme at the start of text (RFC 3986 section 3.1:
-// ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) followed by ":"), or nullopt.
-std::optional<std::size_t> SchemeLength(std::string_view text) {
-  if (text.empty() || !IsAlpha(text[0])) return std::nullopt;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ':') return i;
-    if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 // https://url.spec.whatwg.org/#special-scheme
 bool IsSpecialScheme(std::string_view scheme) {
   static constexpr std::array<std::string_view, 6> kSpecial{"http", "https", "ws",
                                                             "wss",  "ftp",   "file"};
-  return std::any_of(kSpecial.begin(), kSpecial.end(),
-                     [&](std::string_view s) { return EqualsIgnoringCase(s, scheme); });
+  return std::any_of(kSpecial.begin(), kSpecial.end(), [&](std::string_view s) {
+    return textutil::EqualsIgnoringAsciiCase(s, scheme);
+  });
 }
 
 // Browsers drop leading and trailing C0 controls and spaces, and every tab and newline inside
@@ -141,29 +119,19 @@ std::string Merge(const UriParts& base, std::string_view reference_path) {
 }  // namespace
 }  // namespace detail
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  if (text.empty() || part.empty() || part.size() > text.size()) return false;
-  const auto rest_matches = [&](std::size_t at) {
-    for (std::size_t k = 1; k < part.size(); ++k) {
-      if (detail::FoldToUpper(text[at + k]) != detail::FoldToUpper(part[k])) return false;
-    }
-    return true;
-  };
-  const std::size_t last = text.size() - part.size();
-  const char first = detail::FoldToUpper(part[0]);
-  // A first character without case (".cgi") is found by memchr.
-  const bool caseless_first = first < 'A' || first > 'Z';
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (caseless_first) {
-      const void* found = std::memchr(text.data() + at, first, last - at + 1);
-      if (found == nullptr) return false;
-      at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    } else if (detail::FoldToUpper(text[at]) != first) {
-      continue;
-    }
-    if (rest_matches(at)) return true;
+std::optional<std::size_t> SchemeLength(std::string_view text) {
+  if (text.empty() || !textutil::IsAsciiAlpha(text[0])) return std::nullopt;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ':') return i;
+    if (!textutil::IsAsciiAlphanumeric(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  return !text.empty() && !part.empty() &&
+         textutil::FindIgnoringAsciiCase(text, part) != std::string_view::npos;
 }
 
 std::string GetAbsoluteURL(std::string_view page_address, std::string_view link) {

@@ -1,6 +1,9 @@
-// Making a link absolute against the page address, and the case-blind text search of the walk.
+// Making a link absolute against the page address, the scheme an address starts with, and the
+// case-blind text search of the walk.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,11 @@ namespace linkcollect {
 // either text is empty; a fragment link ("#...") and a link with its own scheme come back as
 // written; with a page address that has no scheme the link comes back as written. Never throws.
 std::string GetAbsoluteURL(std::string_view page_address, std::string_view link);
+
+// The length of the scheme at the start of text (RFC 3986 section 3.1:
+// ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) followed by ":"), or nullopt when text starts with
+// none.
+std::optional<std::size_t> SchemeLength(std::string_view text);
 
 // Whether part occurs in text, ASCII letters compared without regard to case; false when either
 // is empty.

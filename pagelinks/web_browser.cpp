@@ -2,25 +2,20 @@
 
 #include <glibmm/wrap.h>
 
+#include "linkcollect/absolute_url.h"
+#include "textutil/ascii.h"
+
 namespace pagelinks {
 namespace {
-
-bool IsAsciiAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // RFC 3986's scheme followed by ":", unless what follows is a port (digits, then the end or
 // "/", "?", "#"), as in "localhost:8080/".
 bool HasScheme(std::string_view address) {
-  if (address.empty() || !IsAsciiAlpha(address[0])) return false;
-  std::size_t i = 1;
-  while (i < address.size() && (IsAsciiAlpha(address[i]) || IsAsciiDigit(address[i]) ||
-                                address[i] == '+' || address[i] == '-' || address[i] == '.')) {
-    ++i;
-  }
-  if (i == address.size() || address[i] != ':') return false;
-  std::size_t digits_end = i + 1;
-  while (digits_end < address.size() && IsAsciiDigit(address[digits_end])) ++digits_end;
-  const bool port = digits_end > i + 1 &&
+  const std::optional<std::size_t> colon = linkcollect::SchemeLength(address);
+  if (!colon) return false;
+  std::size_t digits_end = *colon + 1;
+  while (digits_end < address.size() && textutil::IsAsciiDigit(address[digits_end])) ++digits_end;
+  const bool port = digits_end > *colon + 1 &&
                     (digits_end == address.size() ||
                      std::string_view("/?#").find(address[digits_end]) != std::string_view::npos);
   return !port;
@@ -70,9 +65,8 @@ const char* ProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
 }  // namespace
 
 std::string NavigationAddress(std::string_view typed) {
-  const auto first = typed.find_first_not_of(" \t\r\n\f");
-  if (first == std::string_view::npos) return "http://";
-  typed = typed.substr(first, typed.find_last_not_of(" \t\r\n\f") - first + 1);
+  typed = textutil::TrimAsciiWhitespace(typed);
+  if (typed.empty()) return "http://";
   return HasScheme(typed) ? std::string(typed) : "http://" + std::string(typed);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "htmldoc/dom/hash.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
@@ -51,7 +52,7 @@ constexpr UpperTexts kUpperTexts = [] {
   for (NameId id = 0; id < names::kKnownNameCount; ++id) {
     for (std::size_t i = 0; i < kTexts[id].size(); ++i) {
       const char c = kTexts[id][i];
-      upper.text[id][i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      upper.text[id][i] = textutil::ToAsciiUpper(c);
     }
   }
   return upper;

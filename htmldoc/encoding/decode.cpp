@@ -1,8 +1,9 @@
 // DecodeToUtf8: from an encoding's name to its decoder.
 #include <stdexcept>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 
@@ -25,7 +26,8 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
   if (name == "UTF-16BE") return detail::DecodeUtf16(bytes, /*big_endian=*/true);
   // https://encoding.spec.whatwg.org/#replacement-decoder: it exists so that content in
   // encodings that could smuggle markup (ISO-2022-KR, HZ, ...) is never read.
-  if (name == "replacement") return bytes.empty() ? "" : std::string(detail::kReplacementUtf8);
+  if (name == "replacement")
+    return bytes.empty() ? "" : std::string(textutil::kReplacementCharacter);
   if (name == "EUC-JP") return detail::DecodeEucJp(bytes);
   if (name == "ISO-2022-JP") return detail::DecodeIso2022Jp(bytes);
   std::string out;

@@ -1,5 +1,5 @@
-// Internals shared by the encoding_*.cpp files: ASCII helpers, UTF-8 output, the glibc iconv
-// handle and the decoders behind DecodeToUtf8.
+// Internals shared by the encoding_*.cpp files: the glibc iconv handle and the decoders behind
+// DecodeToUtf8.
 #pragma once
 
 #include <iconv.h>
@@ -9,32 +9,6 @@
 #include <string_view>
 
 namespace htmldoc::detail {
-
-inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
-
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// TAB, LF, FF, CR and SPACE (https://infra.spec.whatwg.org/#ascii-whitespace).
-constexpr bool IsAsciiWhitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-constexpr std::string_view TrimAsciiWhitespace(std::string_view s) {
-  while (!s.empty() && IsAsciiWhitespace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiWhitespace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-// Appends the code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
-void AppendUtf8(std::string& out, char32_t code_point);
 
 // The length of the longest prefix of `bytes` that is valid UTF-8 and ends between sequences.
 std::size_t ValidUtf8Prefix(std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "htmldoc/encoding/detail.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc::detail {
 namespace {
@@ -98,7 +99,7 @@ std::string DecodeEucJp(std::string_view bytes) {
     const unsigned char b = p[i];
     if (lead == 0x8E && InRange(b, 0xA1, 0xDF)) {
       lead = 0;
-      AppendUtf8(out, 0xFF61 - 0xA1 + b);
+      textutil::AppendUtf8(out, 0xFF61 - 0xA1 + b);
       continue;
     }
     if (lead == 0x8F && InRange(b, 0xA1, 0xFE)) {
@@ -116,10 +117,10 @@ std::string DecodeEucJp(std::string_view bytes) {
       }
       jis0212 = false;
       if (c != 0) {
-        AppendUtf8(out, c);
+        textutil::AppendUtf8(out, c);
         continue;
       }
-      out.append(kReplacementUtf8);
+      out.append(textutil::kReplacementCharacter);
       if (b < 0x80) --i;  // an ASCII byte is read again
       continue;
     }
@@ -128,10 +129,10 @@ std::string DecodeEucJp(std::string_view bytes) {
     } else if (b == 0x8E || b == 0x8F || InRange(b, 0xA1, 0xFE)) {
       lead = b;
     } else {
-      out.append(kReplacementUtf8);
+      out.append(textutil::kReplacementCharacter);
     }
   }
-  if (lead != 0) out.append(kReplacementUtf8);
+  if (lead != 0) out.append(textutil::kReplacementCharacter);
   return out;
 }
 
@@ -146,7 +147,7 @@ std::string DecodeIso2022Jp(std::string_view bytes) {
   State output_state = State::ascii;
   unsigned char lead = 0;
   bool output = false;  // the standard's "output flag": text since the last escape sequence
-  const auto error = [&out] { out.append(kReplacementUtf8); };
+  const auto error = [&out] { out.append(textutil::kReplacementCharacter); };
   // i may step back: "prepend to the input" means read again.
   for (std::size_t i = 0; i <= n; ++i) {
     const bool end = i == n;
@@ -160,9 +161,9 @@ std::string DecodeIso2022Jp(std::string_view bytes) {
         } else if (b <= 0x7F && b != 0x0E && b != 0x0F) {
           output = false;
           if (state == State::roman && b == 0x5C) {
-            AppendUtf8(out, 0x00A5);
+            textutil::AppendUtf8(out, 0x00A5);
           } else if (state == State::roman && b == 0x7E) {
-            AppendUtf8(out, 0x203E);
+            textutil::AppendUtf8(out, 0x203E);
           } else {
             out.push_back(static_cast<char>(b));
           }
@@ -178,7 +179,7 @@ std::string DecodeIso2022Jp(std::string_view bytes) {
         } else {
           output = false;
           if (InRange(b, 0x21, 0x5F)) {
-            AppendUtf8(out, 0xFF61 - 0x21 + b);
+            textutil::AppendUtf8(out, 0xFF61 - 0x21 + b);
           } else {
             error();
           }
@@ -206,7 +207,7 @@ std::string DecodeIso2022Jp(std::string_view bytes) {
           state = State::lead_byte;
           const char16_t c = jis0208[(lead - 0x21) * 94 + (b - 0x21)];
           if (c != 0) {
-            AppendUtf8(out, c);
+            textutil::AppendUtf8(out, c);
           } else {
             error();
           }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
@@ -271,10 +272,10 @@ constexpr std::size_t kMaxLabelLength = [] {
 }  // namespace
 
 std::optional<std::string_view> EncodingForLabel(std::string_view label) {
-  label = detail::TrimAsciiWhitespace(label);
+  label = textutil::TrimAsciiWhitespace(label);
   if (label.empty() || label.size() > kMaxLabelLength) return std::nullopt;
   char lowered[kMaxLabelLength];
-  for (std::size_t i = 0; i < label.size(); ++i) lowered[i] = detail::AsciiLower(label[i]);
+  for (std::size_t i = 0; i < label.size(); ++i) lowered[i] = textutil::ToAsciiLower(label[i]);
   const std::string_view key(lowered, label.size());
   const auto it = std::lower_bound(kSortedLabels.begin(), kSortedLabels.end(), key,
                                    [](const Label& l, std::string_view k) { return l.label < k; });

@@ -1,7 +1,8 @@
 // The charset parameter and the essence of a Content-Type value, as the MIME Sniffing Standard
 // parses a MIME type (https://mimesniff.spec.whatwg.org/#parse-a-mime-type).
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
@@ -11,7 +12,7 @@ bool IsHttpWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c 
 
 // https://mimesniff.spec.whatwg.org/#http-token-code-point
 bool IsTokenCodePoint(char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  if (textutil::IsAsciiAlphanumeric(c)) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
@@ -84,7 +85,7 @@ MimeType Parse(std::string_view input) {
       position = end;
       if (value.empty()) continue;
     }
-    if (!have_charset && detail::EqualsIgnoringAsciiCase(name, "charset") &&
+    if (!have_charset && textutil::EqualsIgnoringAsciiCase(name, "charset") &&
         IsQuotedStringText(value)) {
       mime.charset = value;
       have_charset = true;
@@ -103,12 +104,12 @@ std::string_view ContentTypeCharset(std::string_view content_type) {
 bool IsHtmlMimeType(std::string_view content_type) {
   const MimeType mime = Parse(content_type);
   if (!mime.valid) return false;
-  if (detail::EqualsIgnoringAsciiCase(mime.type, "text")) {
-    return detail::EqualsIgnoringAsciiCase(mime.subtype, "html") ||
-           detail::EqualsIgnoringAsciiCase(mime.subtype, "html-sandboxed");
+  if (textutil::EqualsIgnoringAsciiCase(mime.type, "text")) {
+    return textutil::EqualsIgnoringAsciiCase(mime.subtype, "html") ||
+           textutil::EqualsIgnoringAsciiCase(mime.subtype, "html-sandboxed");
   }
-  return detail::EqualsIgnoringAsciiCase(mime.type, "application") &&
-         detail::EqualsIgnoringAsciiCase(mime.subtype, "xhtml+xml");
+  return textutil::EqualsIgnoringAsciiCase(mime.type, "application") &&
+         textutil::EqualsIgnoringAsciiCase(mime.subtype, "xhtml+xml");
 }
 
 }  // namespace htmldoc

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "htmldoc/encoding/detail.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc::detail {
 namespace {
@@ -128,14 +129,14 @@ class Decoder {
       if (error == EINVAL && end == n_) {
         // Cut short by the end of the input: one error.
         length = in_left;
-        out_.append(kReplacementUtf8);
+        out_.append(textutil::kReplacementCharacter);
       } else if (char32_t rescued = encoding_.rescue(at, n_ - position, length); rescued != 0) {
-        AppendUtf8(out_, rescued);
+        textutil::AppendUtf8(out_, rescued);
       } else {
         // EILSEQ, or EINVAL where a run ends inside a four-byte gb18030 form that the following
         // ASCII bytes break.
         length = std::min(encoding_.error_length(at, n_ - position, encoding_.is_lead), in_left);
-        out_.append(kReplacementUtf8);
+        out_.append(textutil::kReplacementCharacter);
       }
       in += length;
       in_left -= length;
@@ -144,7 +145,8 @@ class Decoder {
   }
 
   void Flush(std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) AppendUtf8(out_, encoding_.adjust(buffer_[k]));
+    for (std::size_t k = 0; k < count; ++k)
+      textutil::AppendUtf8(out_, encoding_.adjust(buffer_[k]));
   }
 
   const unsigned char* p_;

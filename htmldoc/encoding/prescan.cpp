@@ -5,37 +5,24 @@
 #include <cstdint>
 #include <cstring>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
-
-bool IsSpace(unsigned char c) {
-  return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-}
-bool IsAsciiAlpha(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Lower(unsigned char c) { return detail::AsciiLower(static_cast<char>(c)); }
-
-// The position of the first case-insensitive `word` (lower case) in s at or after `from`.
-std::size_t FindIgnoringCase(std::string_view s, std::string_view word, std::size_t from) {
-  for (std::size_t i = from; i + word.size() <= s.size(); ++i) {
-    if (detail::EqualsIgnoringAsciiCase(s.substr(i, word.size()), word)) return i;
-  }
-  return std::string_view::npos;
-}
 
 // https://html.spec.whatwg.org/multipage/urls-and-fetching.html#algorithm-for-extracting-a-character-encoding-from-a-meta-element
 std::optional<std::string_view> ExtractFromMetaContent(std::string_view s) {
   std::size_t position = 0;
   while (true) {
-    const std::size_t found = FindIgnoringCase(s, "charset", position);
+    const std::size_t found = textutil::FindIgnoringAsciiCase(s, "charset", position);
     if (found == std::string_view::npos) return std::nullopt;
     position = found + 7;
-    while (position < s.size() && detail::IsAsciiWhitespace(s[position])) ++position;
+    while (position < s.size() && textutil::IsAsciiWhitespace(s[position])) ++position;
     if (position >= s.size() || s[position] != '=') continue;  // look for the next "charset"
     ++position;
-    while (position < s.size() && detail::IsAsciiWhitespace(s[position])) ++position;
+    while (position < s.size() && textutil::IsAsciiWhitespace(s[position])) ++position;
     if (position >= s.size()) return std::nullopt;
     const char c = s[position];
     if (c == '"' || c == '\'') {
@@ -44,7 +31,7 @@ std::optional<std::string_view> ExtractFromMetaContent(std::string_view s) {
       return EncodingForLabel(s.substr(position + 1, close - position - 1));
     }
     std::size_t end = position;
-    while (end < s.size() && !detail::IsAsciiWhitespace(s[end]) && s[end] != ';') ++end;
+    while (end < s.size() && !textutil::IsAsciiWhitespace(s[end]) && s[end] != ';') ++end;
     return EncodingForLabel(s.substr(position, end - position));
   }
 }
@@ -62,7 +49,7 @@ std::optional<std::string_view> XmlDeclarationEncoding(std::string_view s) {
   const std::size_t declaration_end = s.find('>');
   if (declaration_end == std::string_view::npos) return std::nullopt;
   s = s.substr(0, declaration_end);
-  std::size_t position = FindIgnoringCase(s, "encoding", 5);
+  std::size_t position = textutil::FindIgnoringAsciiCase(s, "encoding", 5);
   if (position == std::string_view::npos) return std::nullopt;
   position += 8;
   const auto skip_controls = [&] {
@@ -111,16 +98,16 @@ class Scanner {
         const std::size_t end = s_.find("-->", position_ + 2);
         if (end == std::string_view::npos) return std::nullopt;
         position_ = end + 3;
-      } else if (rest.size() >= 6 && detail::EqualsIgnoringAsciiCase(rest.substr(0, 5), "<meta") &&
-                 (IsSpace(rest[5]) || rest[5] == '/')) {
+      } else if (rest.size() >= 6 && textutil::StartsWithIgnoringAsciiCase(rest, "<meta") &&
+                 (textutil::IsAsciiWhitespace(rest[5]) || rest[5] == '/')) {
         position_ += 5;
         const auto declared = Meta();
         if (declared) return declared;
         if (out_of_bytes_) return std::nullopt;
         ++position_;
       } else if (rest.size() >= 2 &&
-                 (IsAsciiAlpha(rest[1]) ||
-                  (rest.size() >= 3 && rest[1] == '/' && IsAsciiAlpha(rest[2])))) {
+                 (textutil::IsAsciiAlpha(rest[1]) ||
+                  (rest.size() >= 3 && rest[1] == '/' && textutil::IsAsciiAlpha(rest[2])))) {
         if (!Tag(rest[1] != '/')) return std::nullopt;
       } else if (rest.starts_with("<!") || rest.starts_with("</") || rest.starts_with("<?")) {
         const std::size_t end = s_.find('>', position_ + 1);
@@ -188,7 +175,7 @@ class Scanner {
   // A start or end tag other than <meta>, position_ at its '<'. False when the bytes run out.
   bool Tag(bool start_tag) {
     const std::size_t name_begin = position_ + (start_tag ? 1 : 2);
-    while (!AtEnd() && !IsSpace(Byte()) && Byte() != '>') ++position_;
+    while (!AtEnd() && !textutil::IsAsciiWhitespace(Byte()) && Byte() != '>') ++position_;
     if (AtEnd()) return false;
     std::size_t name_end = name_begin;
     while (name_end < position_ && s_[name_end] != '/') ++name_end;
@@ -206,14 +193,14 @@ class Scanner {
   // rest of the document is text.
   bool SkipRawText(std::string_view tag_name) {
     for (std::string_view element : kRawTextElements) {
-      if (!detail::EqualsIgnoringAsciiCase(tag_name, element)) continue;
+      if (!textutil::EqualsIgnoringAsciiCase(tag_name, element)) continue;
       if (element == "plaintext") return false;
       for (std::size_t at = s_.find("</", position_); at != std::string_view::npos;
            at = s_.find("</", at + 2)) {
         const std::size_t after = at + 2 + element.size();
         if (after < s_.size() &&
-            detail::EqualsIgnoringAsciiCase(s_.substr(at + 2, element.size()), element) &&
-            (IsSpace(s_[after]) || s_[after] == '/' || s_[after] == '>')) {
+            textutil::EqualsIgnoringAsciiCase(s_.substr(at + 2, element.size()), element) &&
+            (textutil::IsAsciiWhitespace(s_[after]) || s_[after] == '/' || s_[after] == '>')) {
           position_ = at;
           return true;
         }
@@ -226,7 +213,7 @@ class Scanner {
   // https://html.spec.whatwg.org/multipage/parsing.html#concept-get-attributes-when-sniffing
   // Names and values go to name_ and value_, ASCII lower-cased, when `collect`.
   Got GetAttribute(bool collect) {
-    while (!AtEnd() && (IsSpace(Byte()) || Byte() == '/')) ++position_;
+    while (!AtEnd() && (textutil::IsAsciiWhitespace(Byte()) || Byte() == '/')) ++position_;
     if (AtEnd()) return Got::out_of_bytes;
     if (Byte() == '>') return Got::none;
     name_.clear();
@@ -240,14 +227,14 @@ class Scanner {
         ++position_;
         return Value(collect);
       }
-      if (IsSpace(c)) break;
+      if (textutil::IsAsciiWhitespace(c)) break;
       if (c == '/' || c == '>') return Got::attribute;
-      if (collect) name_.push_back(Lower(c));
+      if (collect) name_.push_back(textutil::ToAsciiLower(c));
       ++name_length;
       ++position_;
     }
     // Spaces between the name and a possible '='.
-    while (!AtEnd() && IsSpace(Byte())) ++position_;
+    while (!AtEnd() && textutil::IsAsciiWhitespace(Byte())) ++position_;
     if (AtEnd()) return Got::out_of_bytes;
     if (Byte() != '=') return Got::attribute;
     ++position_;
@@ -255,7 +242,7 @@ class Scanner {
   }
 
   Got Value(bool collect) {
-    while (!AtEnd() && IsSpace(Byte())) ++position_;
+    while (!AtEnd() && textutil::IsAsciiWhitespace(Byte())) ++position_;
     if (AtEnd()) return Got::out_of_bytes;
     const unsigned char c = Byte();
     if (c == '"' || c == '\'') {
@@ -263,17 +250,17 @@ class Scanner {
       if (close == std::string_view::npos) return Got::out_of_bytes;
       if (collect) {
         value_.assign(s_.substr(position_ + 1, close - position_ - 1));
-        for (char& v : value_) v = detail::AsciiLower(v);
+        for (char& v : value_) v = textutil::ToAsciiLower(v);
       }
       position_ = close + 1;
       return Got::attribute;
     }
     if (c == '>') return Got::attribute;
     while (true) {
-      if (collect) value_.push_back(Lower(Byte()));
+      if (collect) value_.push_back(textutil::ToAsciiLower(Byte()));
       ++position_;
       if (AtEnd()) return Got::out_of_bytes;
-      if (IsSpace(Byte()) || Byte() == '>') return Got::attribute;
+      if (textutil::IsAsciiWhitespace(Byte()) || Byte() == '>') return Got::attribute;
     }
   }
 
@@ -311,7 +298,7 @@ std::size_t LastCharsetWord(std::string_view s) {
   std::size_t last = std::string_view::npos;
   const auto check = [&](std::size_t t_at) {  // s[t_at] is the 't'
     if (t_at + 1 >= kWord.size() &&
-        detail::EqualsIgnoringAsciiCase(s.substr(t_at + 1 - kWord.size(), kWord.size()), kWord)) {
+        textutil::EqualsIgnoringAsciiCase(s.substr(t_at + 1 - kWord.size(), kWord.size()), kWord)) {
       last = t_at + 1 - kWord.size();
     }
   };

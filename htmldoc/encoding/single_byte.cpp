@@ -7,8 +7,9 @@
 #include <memory>
 #include <mutex>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc::detail {
 namespace {
@@ -78,7 +79,7 @@ struct ByteTable {
 
   void Set(unsigned byte, char32_t code_point) {
     std::string bytes;
-    AppendUtf8(bytes, code_point);
+    textutil::AppendUtf8(bytes, code_point);
     length[byte] = static_cast<unsigned char>(bytes.size());
     std::memcpy(utf8[byte].data(), bytes.data(), bytes.size());
   }

@@ -1,16 +1,16 @@
-// UTF-8: validation, the Encoding Standard's decoder and UTF-8 output.
+// UTF-8: validation and the Encoding Standard's decoder.
+#include "textutil/utf8.h"
+
 #include <cstring>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
 
 namespace htmldoc {
 namespace detail {
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The bounds of the second byte after a lead byte (the Encoding Standard's "UTF-8 lower/upper
 // boundary"), which rule out overlong forms, surrogates and code points past U+10FFFF.
@@ -38,7 +38,8 @@ std::size_t MaximalSubpart(const unsigned char* p, std::size_t n) {
   std::size_t taken = 1;
   if (taken < n && p[1] >= SecondLower(p[0]) && p[1] <= SecondUpper(p[0])) {
     ++taken;
-    while (taken < static_cast<std::size_t>(length) && taken < n && IsContinuation(p[taken])) {
+    while (taken < static_cast<std::size_t>(length) && taken < n &&
+           textutil::IsUtf8Continuation(p[taken])) {
       ++taken;
     }
   }
@@ -46,32 +47,6 @@ std::size_t MaximalSubpart(const unsigned char* p, std::size_t n) {
 }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    const char bytes[2] = {static_cast<char>(0xC0 | (c >> 6)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 2);
-  } else if (c < 0x10000) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      out.append(kReplacementUtf8);
-      return;
-    }
-    const char bytes[3] = {static_cast<char>(0xE0 | (c >> 12)),
-                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 3);
-  } else if (c <= 0x10FFFF) {
-    const char bytes[4] = {
-        static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(bytes, 4);
-  } else {
-    out.append(kReplacementUtf8);
-  }
-}
 
 std::size_t ValidUtf8Prefix(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -94,19 +69,19 @@ std::size_t ValidUtf8Prefix(std::string_view bytes) {
         ++i;
         break;
       case 2:
-        if (i + 1 >= n || !IsContinuation(p[i + 1])) return i;
+        if (i + 1 >= n || !textutil::IsUtf8Continuation(p[i + 1])) return i;
         i += 2;
         break;
       case 3:
         if (i + 2 >= n || p[i + 1] < SecondLower(lead) || p[i + 1] > SecondUpper(lead) ||
-            !IsContinuation(p[i + 2])) {
+            !textutil::IsUtf8Continuation(p[i + 2])) {
           return i;
         }
         i += 3;
         break;
       case 4:
         if (i + 3 >= n || p[i + 1] < SecondLower(lead) || p[i + 1] > SecondUpper(lead) ||
-            !IsContinuation(p[i + 2]) || !IsContinuation(p[i + 3])) {
+            !textutil::IsUtf8Continuation(p[i + 2]) || !textutil::IsUtf8Continuation(p[i + 3])) {
           return i;
         }
         i += 4;
@@ -127,7 +102,7 @@ std::string DecodeUtf8(std::string_view bytes) {
     out.append(bytes.data(), valid);
     bytes.remove_prefix(valid);
     if (bytes.empty()) break;
-    out.append(kReplacementUtf8);
+    out.append(textutil::kReplacementCharacter);
     bytes.remove_prefix(
         MaximalSubpart(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     valid = ValidUtf8Prefix(bytes);

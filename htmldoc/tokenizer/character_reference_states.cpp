@@ -1,16 +1,18 @@
 // The tokenizer states of character references: named ("&amp;") and numeric ("&#38;", "&#x26;"),
 // in text and in attribute values.
+#include "htmldoc/tokenizer/characters.h"
 #include "htmldoc/tokenizer/named_character_references.h"
 #include "htmldoc/tokenizer/tokenizer.h"
-#include "htmldoc/tokenizer/characters.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 namespace {
 
 using enum TokenizerState;
-using detail::IsAsciiAlphanumeric;
-using detail::IsAsciiDigit;
-using detail::IsAsciiHexDigit;
+using textutil::IsAsciiAlphanumeric;
+using textutil::IsAsciiDigit;
+using textutil::IsAsciiHexDigit;
 
 // Any code beyond Unicode stays beyond it; the cap keeps long digit runs from overflowing.
 constexpr std::uint32_t kBeyondUnicode = 0x110000;
@@ -24,37 +26,14 @@ constexpr char32_t kC1Replacements[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 0x98-0x9F
 };
 
-constexpr bool IsSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 constexpr bool IsNoncharacter(std::uint32_t c) {
   return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 constexpr bool IsControl(std::uint32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-constexpr bool IsAsciiWhitespace(std::uint32_t c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 
 int HexDigitValue(int c) {
   if (IsAsciiDigit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
-}
-
-// Appends the code point (at most 0x10FFFF, not a surrogate) in UTF-8.
-void AppendUtf8(std::string& text, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    text.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
 }
 
 }  // namespace
@@ -197,19 +176,19 @@ void Tokenizer::NumericCharacterReferenceEndState() {
   } else if (code > 0x10FFFF) {
     Error(ParseError::character_reference_outside_unicode_range);
     code = 0xFFFD;
-  } else if (IsSurrogate(code)) {
+  } else if (textutil::IsSurrogate(code)) {
     Error(ParseError::surrogate_character_reference);
     code = 0xFFFD;
   } else if (IsNoncharacter(code)) {
     Error(ParseError::noncharacter_character_reference);
-  } else if (code == 0x0D || (IsControl(code) && !IsAsciiWhitespace(code))) {
+  } else if (code == 0x0D || (IsControl(code) && !textutil::IsAsciiWhitespace(code))) {
     Error(ParseError::control_character_reference);
     if (code >= 0x80 && code <= 0x9F && kC1Replacements[code - 0x80] != 0) {
       code = kC1Replacements[code - 0x80];
     }
   }
   temporary_buffer_.clear();
-  AppendUtf8(temporary_buffer_, code);
+  textutil::AppendUtf8(temporary_buffer_, code);
   FlushCodePointsConsumedAsCharacterReference();
   state_ = return_state_;
 }

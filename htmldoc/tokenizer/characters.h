@@ -13,27 +13,6 @@
 
 namespace htmldoc::detail {
 
-inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-constexpr bool IsAsciiUpperAlpha(int c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool IsAsciiLowerAlpha(int c) { return c >= 'a' && c <= 'z'; }
-constexpr bool IsAsciiAlpha(int c) { return IsAsciiUpperAlpha(c) || IsAsciiLowerAlpha(c); }
-constexpr bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool IsAsciiAlphanumeric(int c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); }
-constexpr bool IsAsciiHexDigit(int c) {
-  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-// The tokenizer's whitespace: tab, line feed, form feed and space (carriage returns never reach
-// the states).
-constexpr bool IsTokenizerWhitespace(int c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == ' ';
-}
-constexpr char ToAsciiLower(int c) {
-  return static_cast<char>(IsAsciiUpperAlpha(c) ? c + ('a' - 'A') : c);
-}
-// A byte that continues a UTF-8 sequence: input cut before it would split a code point.
-constexpr bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // A set of bytes, for the tight loops that copy runs of ordinary characters in one go. The
 // table serves the byte-at-a-time loop, the list the block-at-a-time one.
 struct ByteSet {

@@ -1,7 +1,8 @@
 // The tokenizer states after "<!": the markup declaration, comments, bogus comments and CDATA
 // sections.
-#include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/tokenizer/characters.h"
+#include "htmldoc/tokenizer/tokenizer.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 
@@ -27,7 +28,7 @@ void Tokenizer::BogusCommentState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.data.append(detail::kReplacementCharacter);
+      token_.data.append(textutil::kReplacementCharacter);
       return;
     default:  // a line feed read from a carriage return
       token_.data.push_back(static_cast<char>(c));
@@ -126,7 +127,7 @@ void Tokenizer::CommentState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.data.append(detail::kReplacementCharacter);
+      token_.data.append(textutil::kReplacementCharacter);
       return;
     case kEof:
       EofInComment();

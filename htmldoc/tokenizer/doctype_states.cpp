@@ -1,12 +1,14 @@
 // The tokenizer states of a DOCTYPE: its name, public and system identifiers.
-#include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/tokenizer/characters.h"
+#include "htmldoc/tokenizer/tokenizer.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 
 using enum TokenizerState;
-using detail::IsTokenizerWhitespace;
-using detail::ToAsciiLower;
+using textutil::IsAsciiWhitespace;
+using textutil::ToAsciiLower;
 
 void Tokenizer::EofInDoctype() {
   Error(ParseError::eof_in_doctype);
@@ -18,7 +20,7 @@ void Tokenizer::EofInDoctype() {
 // https://html.spec.whatwg.org/multipage/parsing.html#doctype-state
 void Tokenizer::DoctypeState() {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     state_ = before_doctype_name;
     return;
   }
@@ -35,13 +37,13 @@ void Tokenizer::DoctypeState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#before-doctype-name-state
 void Tokenizer::BeforeDoctypeNameState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   BeginToken(TokenType::doctype);
   switch (c) {
     case '\0':
       Error(ParseError::unexpected_null_character);
       token_.name_missing = false;
-      token_.name.assign(detail::kReplacementCharacter);
+      token_.name.assign(textutil::kReplacementCharacter);
       state_ = doctype_name;
       return;
     case '>':
@@ -64,7 +66,7 @@ void Tokenizer::BeforeDoctypeNameState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#doctype-name-state
 void Tokenizer::DoctypeNameState() {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     state_ = after_doctype_name;
     return;
   }
@@ -75,7 +77,7 @@ void Tokenizer::DoctypeNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.name.append(detail::kReplacementCharacter);
+      token_.name.append(textutil::kReplacementCharacter);
       return;
     case kEof:
       EofInDoctype();
@@ -89,7 +91,7 @@ void Tokenizer::DoctypeNameState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-doctype-name-state
 void Tokenizer::AfterDoctypeNameState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '>':
       state_ = data;
@@ -132,7 +134,7 @@ void Tokenizer::MissingQuoteBeforeDoctypeIdentifier(ParseError error) {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-doctype-public-keyword-state
 void Tokenizer::AfterDoctypePublicKeywordState() {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     state_ = before_doctype_public_identifier;
     return;
   }
@@ -163,7 +165,7 @@ void Tokenizer::AfterDoctypePublicKeywordState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#before-doctype-public-identifier-state
 void Tokenizer::BeforeDoctypePublicIdentifierState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '"':
     case '\'':
@@ -198,7 +200,7 @@ void Tokenizer::DoctypeIdentifier(std::string& identifier, char quote, ParseErro
   switch (c) {
     case '\0':
       Error(ParseError::unexpected_null_character);
-      identifier.append(detail::kReplacementCharacter);
+      identifier.append(textutil::kReplacementCharacter);
       return;
     case '>':
       Error(abrupt_error);
@@ -230,7 +232,7 @@ void Tokenizer::DoctypePublicIdentifierSingleQuotedState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-doctype-public-identifier-state
 void Tokenizer::AfterDoctypePublicIdentifierState() {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     state_ = between_doctype_public_and_system_identifiers;
     return;
   }
@@ -259,7 +261,7 @@ void Tokenizer::AfterDoctypePublicIdentifierState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#between-doctype-public-and-system-identifiers-state
 void Tokenizer::BetweenDoctypePublicAndSystemIdentifiersState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '>':
       state_ = data;
@@ -284,7 +286,7 @@ void Tokenizer::BetweenDoctypePublicAndSystemIdentifiersState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-doctype-system-keyword-state
 void Tokenizer::AfterDoctypeSystemKeywordState() {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     state_ = before_doctype_system_identifier;
     return;
   }
@@ -315,7 +317,7 @@ void Tokenizer::AfterDoctypeSystemKeywordState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#before-doctype-system-identifier-state
 void Tokenizer::BeforeDoctypeSystemIdentifierState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '"':
     case '\'':
@@ -354,7 +356,7 @@ void Tokenizer::DoctypeSystemIdentifierSingleQuotedState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-doctype-system-identifier-state
 void Tokenizer::AfterDoctypeSystemIdentifierState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '>':
       state_ = data;

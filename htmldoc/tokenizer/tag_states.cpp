@@ -1,14 +1,16 @@
 // The tokenizer states of start and end tags: the tag name, the attributes and the self-closing
 // flag.
-#include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/tokenizer/characters.h"
+#include "htmldoc/tokenizer/tokenizer.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 
 using enum TokenizerState;
-using detail::IsAsciiAlpha;
-using detail::IsTokenizerWhitespace;
-using detail::ToAsciiLower;
+using textutil::IsAsciiAlpha;
+using textutil::IsAsciiWhitespace;
+using textutil::ToAsciiLower;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#tag-open-state
 void Tokenizer::TagOpenState() {
@@ -101,7 +103,7 @@ void Tokenizer::TagNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.name.append(detail::kReplacementCharacter);
+      token_.name.append(textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
@@ -116,7 +118,7 @@ void Tokenizer::TagNameState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#before-attribute-name-state
 void Tokenizer::BeforeAttributeNameState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '/':
     case '>':
@@ -160,7 +162,7 @@ void Tokenizer::AttributeNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      name.append(detail::kReplacementCharacter);
+      name.append(textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':
@@ -177,7 +179,7 @@ void Tokenizer::AttributeNameState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#after-attribute-name-state
 void Tokenizer::AfterAttributeNameState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '/':
       state_ = self_closing_start_tag;
@@ -204,7 +206,7 @@ void Tokenizer::AfterAttributeNameState() {
 // https://html.spec.whatwg.org/multipage/parsing.html#before-attribute-value-state
 void Tokenizer::BeforeAttributeValueState() {
   int c = Consume();
-  while (IsTokenizerWhitespace(c)) c = Consume();
+  while (IsAsciiWhitespace(c)) c = Consume();
   switch (c) {
     case '"':
       state_ = attribute_value_double_quoted;
@@ -237,7 +239,7 @@ void Tokenizer::AttributeValueDoubleQuotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(detail::kReplacementCharacter);
+      attribute_value_->append(textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
@@ -262,7 +264,7 @@ void Tokenizer::AttributeValueSingleQuotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(detail::kReplacementCharacter);
+      attribute_value_->append(textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
@@ -294,7 +296,7 @@ void Tokenizer::AttributeValueUnquotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(detail::kReplacementCharacter);
+      attribute_value_->append(textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':

@@ -1,14 +1,15 @@
 // The tokenizer states that read text: data, RCDATA, RAWTEXT, script data (with its escaped and
 // double-escaped forms) and PLAINTEXT, with their less-than sign and end tag states.
-#include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/tokenizer/characters.h"
+#include "htmldoc/tokenizer/tokenizer.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 
 using enum TokenizerState;
-using detail::IsAsciiAlpha;
-using detail::IsTokenizerWhitespace;
-using detail::ToAsciiLower;
+using textutil::IsAsciiAlpha;
+using textutil::IsAsciiWhitespace;
+using textutil::ToAsciiLower;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#data-state
 void Tokenizer::DataState() {
@@ -144,7 +145,7 @@ void Tokenizer::TextEndTagOpen(TokenizerState end_tag_name_state, TokenizerState
 // appropriate end tag ends the text.
 void Tokenizer::TextEndTagName(TokenizerState text_state) {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c)) {
+  if (IsAsciiWhitespace(c)) {
     if (IsAppropriateEndTag()) {
       state_ = before_attribute_name;
       return;
@@ -354,7 +355,7 @@ void Tokenizer::ScriptDataEscapedEndTagNameState() { TextEndTagName(script_data_
 // between the escaped and double-escaped states.
 void Tokenizer::ScriptDataDoubleEscapeBoundary(TokenizerState if_script, TokenizerState otherwise) {
   const int c = Consume();
-  if (IsTokenizerWhitespace(c) || c == '/' || c == '>') {
+  if (IsAsciiWhitespace(c) || c == '/' || c == '>') {
     state_ = temporary_buffer_ == "script" ? if_script : otherwise;
     EmitChar(static_cast<char>(c));
     return;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "htmldoc/tokenizer/characters.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 namespace {
@@ -40,7 +42,7 @@ const Token& Tokenizer::Next() {
   while (!token_ready_ && !flush_chars_) {
     Step();
     // A cut between two code points: the next byte does not continue a UTF-8 sequence.
-    if (CharsSize() >= kMaxCharacterRun && (p_ == end_ || !detail::IsUtf8Continuation(*p_))) {
+    if (CharsSize() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))) {
       break;
     }
   }
@@ -227,23 +229,18 @@ bool Tokenizer::InputStartsWith(std::string_view text) const {
 }
 
 bool Tokenizer::InputStartsWithIgnoringCase(const char* at, std::string_view text) const {
-  if (static_cast<std::size_t>(end_ - at) < text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (detail::ToAsciiLower(static_cast<unsigned char>(at[i])) != detail::ToAsciiLower(text[i])) {
-      return false;
-    }
-  }
-  return true;
+  return textutil::StartsWithIgnoringAsciiCase(
+      std::string_view(at, static_cast<std::size_t>(end_ - at)), text);
 }
 
-void Tokenizer::EmitReplacementCharacter() { EmitChars(detail::kReplacementCharacter); }
+void Tokenizer::EmitReplacementCharacter() { EmitChars(textutil::kReplacementCharacter); }
 
 bool Tokenizer::EmitTextRun(const detail::ByteSet& stops) {
   const bool capped = static_cast<std::size_t>(end_ - p_) > kMaxCharacterRun;
   const char* limit = capped ? p_ + kMaxCharacterRun : end_;
   const char* run = detail::ScanUntil(p_, limit, stops);
   if (run == limit && capped) {
-    while (detail::IsUtf8Continuation(*run)) --run;  // stop before a whole code point
+    while (textutil::IsUtf8Continuation(*run)) --run;  // stop before a whole code point
     EmitInput(p_, run);
     p_ = run;
     flush_chars_ = true;

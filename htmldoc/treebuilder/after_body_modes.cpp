@@ -2,8 +2,9 @@
 // after after body, after after frameset.
 #include <string>
 
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 
@@ -140,7 +141,7 @@ void TreeBuilder::AfterAfterFramesetMode(const TokenView& token) {
       // Whitespace goes by the "in body" rules; anything else is ignored.
       std::string whitespace;
       for (char c : token.data) {
-        if (detail::IsAsciiWhitespace(c)) whitespace.push_back(c);
+        if (textutil::IsAsciiWhitespace(c)) whitespace.push_back(c);
       }
       if (!whitespace.empty()) {
         ProcessUsingRulesFor(InsertionMode::in_body, token.WithData(whitespace));

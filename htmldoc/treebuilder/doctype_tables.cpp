@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc::detail {
 namespace {
@@ -66,21 +67,6 @@ constexpr std::string_view kQuirksPublicIdPrefixes[] = {
     "-//webtechs//dtd mozilla html//",
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether text equals (or starts with) pattern, which is lower case, ignoring ASCII case.
-bool EqualsIgnoringCase(std::string_view text, std::string_view pattern) {
-  if (text.size() != pattern.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (Lower(text[i]) != pattern[i]) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 DocumentMode DocumentModeForDoctype(const Token& doctype) {
@@ -90,27 +76,29 @@ DocumentMode DocumentModeForDoctype(const Token& doctype) {
     return DocumentMode::quirks;
   }
   if (!doctype.public_id_missing &&
-      (EqualsIgnoringCase(public_id, "-//w3o//dtd w3 html strict 3.0//en//") ||
-       EqualsIgnoringCase(public_id, "-/w3c/dtd html 4.0 transitional/en") ||
-       EqualsIgnoringCase(public_id, "html"))) {
+      (textutil::EqualsIgnoringAsciiCase(public_id, "-//w3o//dtd w3 html strict 3.0//en//") ||
+       textutil::EqualsIgnoringAsciiCase(public_id, "-/w3c/dtd html 4.0 transitional/en") ||
+       textutil::EqualsIgnoringAsciiCase(public_id, "html"))) {
     return DocumentMode::quirks;
   }
   if (!doctype.system_id_missing &&
-      EqualsIgnoringCase(system_id, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+      textutil::EqualsIgnoringAsciiCase(
+          system_id, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
     return DocumentMode::quirks;
   }
   if (!doctype.public_id_missing) {
     for (std::string_view prefix : kQuirksPublicIdPrefixes) {
-      if (StartsWithIgnoringCase(public_id, prefix)) return DocumentMode::quirks;
+      if (textutil::StartsWithIgnoringAsciiCase(public_id, prefix)) return DocumentMode::quirks;
     }
   }
-  const bool html401 = !doctype.public_id_missing &&
-                       (StartsWithIgnoringCase(public_id, "-//w3c//dtd html 4.01 frameset//") ||
-                        StartsWithIgnoringCase(public_id, "-//w3c//dtd html 4.01 transitional//"));
+  const bool html401 =
+      !doctype.public_id_missing &&
+      (textutil::StartsWithIgnoringAsciiCase(public_id, "-//w3c//dtd html 4.01 frameset//") ||
+       textutil::StartsWithIgnoringAsciiCase(public_id, "-//w3c//dtd html 4.01 transitional//"));
   if (html401 && doctype.system_id_missing) return DocumentMode::quirks;
   if (!doctype.public_id_missing &&
-      (StartsWithIgnoringCase(public_id, "-//w3c//dtd xhtml 1.0 frameset//") ||
-       StartsWithIgnoringCase(public_id, "-//w3c//dtd xhtml 1.0 transitional//"))) {
+      (textutil::StartsWithIgnoringAsciiCase(public_id, "-//w3c//dtd xhtml 1.0 frameset//") ||
+       textutil::StartsWithIgnoringAsciiCase(public_id, "-//w3c//dtd xhtml 1.0 transitional//"))) {
     return DocumentMode::limited_quirks;
   }
   if (html401) return DocumentMode::limited_quirks;

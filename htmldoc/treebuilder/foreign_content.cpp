@@ -1,14 +1,14 @@
 // The rules for parsing tokens in foreign content (SVG and MathML).
 #include <string>
 
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/foreign_tables.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Start tags that end foreign content and go back to HTML.
 bool BreaksOutOfForeignContent(const Token& token, NameId name) {
@@ -81,7 +81,7 @@ void TreeBuilder::ForeignContent(const TokenView& token) {
         for (char c : token.data) {
           if (c == '\0') {
             ParseError();
-            text.append(kReplacementCharacter);
+            text.append(textutil::kReplacementCharacter);
           } else {
             text.push_back(c);
           }
@@ -90,7 +90,7 @@ void TreeBuilder::ForeignContent(const TokenView& token) {
       }
       if (frameset_ok_) {
         for (char c : token.data) {
-          if (c != '\0' && !detail::IsAsciiWhitespace(c)) {
+          if (c != '\0' && !textutil::IsAsciiWhitespace(c)) {
             frameset_ok_ = false;
             break;
           }

@@ -1,12 +1,13 @@
 // The "in body" insertion mode.
 #include "htmldoc/tokenizer/tokenizer.h"
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 
-using detail::EqualsIgnoringAsciiCase;
 using detail::IsAllWhitespace;
+using textutil::EqualsIgnoringAsciiCase;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-inbody
 void TreeBuilder::InBodyMode(const TokenView& token) {

@@ -1,14 +1,15 @@
 // Creating nodes and putting them where the tree builder's rules say, with the depth cap.
 #include <algorithm>
 
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/element_tables.h"
 #include "htmldoc/treebuilder/foreign_tables.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 
-using detail::EqualsIgnoringAsciiCase;
+using textutil::EqualsIgnoringAsciiCase;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node
 TreeBuilder::InsertionPlace TreeBuilder::AppropriatePlace(std::uint32_t target_position) const {

@@ -2,14 +2,14 @@
 // body, in row, in cell.
 #include <string>
 
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
+#include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 
-using detail::EqualsIgnoringAsciiCase;
-using detail::IsAsciiWhitespace;
 using detail::LeadingWhitespace;
+using textutil::EqualsIgnoringAsciiCase;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-intable
 void TreeBuilder::InTableMode(const TokenView& token) {

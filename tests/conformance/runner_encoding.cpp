@@ -8,6 +8,7 @@
 
 #include "htmldoc/encoding/encoding.h"
 #include "runner_common.h"
+#include "textutil/ascii.h"
 
 namespace runner {
 namespace {
@@ -41,14 +42,6 @@ std::vector<EncodingCase> ReadCases(const std::filesystem::path& file) {
   return cases;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 }  // namespace
 
 void RunEncodingTests(const std::filesystem::path& folder, Tally& tally) {
@@ -61,8 +54,8 @@ void RunEncodingTests(const std::filesystem::path& folder, Tally& tally) {
       const std::string_view found =
           htmldoc::DeclaredEncoding(cases[i].data, "text/html").value_or("windows-1252");
       // Names compare without regard to case ("Windows-1252", "iso-8859-2").
-      const std::string expected = Lower(cases[i].encoding);
-      const std::string actual = Lower(found);
+      const std::string expected = textutil::AsciiLowercase(cases[i].encoding);
+      const std::string actual = textutil::AsciiLowercase(found);
       if (expected == actual) {
         tally.Pass();
       } else {

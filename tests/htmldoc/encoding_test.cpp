@@ -202,26 +202,28 @@ TEST_P(PrescanTest, FindsTheDeclaration) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prescan, PrescanTest,
-    testing::Values(PrescanCase{"<meta charset=koi8-r>", "KOI8-R"},
-                    PrescanCase{"<META CHARSET='Shift_JIS'>", "Shift_JIS"},
-                    PrescanCase{"<meta http-equiv=content-type content='text/html;charset=gbk'>",
-                                "GBK"},
-                    // Without the pragma, content does not count.
-                    PrescanCase{"<meta content='text/html;charset=gbk'>", std::nullopt},
-                    // The first charset attribute wins over content; a bogus label is passed over.
-                    PrescanCase{"<meta charset=bogus><meta charset=euc-kr>", "EUC-KR"},
-                    // Inside a comment or an attribute value there is no <meta>.
-                    PrescanCase{"<!-- <meta charset=big5> --><meta charset=gbk>", "GBK"},
-                    PrescanCase{"<p title='<meta charset=big5>'>", std::nullopt},
-                    // A UTF-16 label means UTF-8, x-user-defined means windows-1252.
-                    PrescanCase{"<meta charset=utf-16be>", "UTF-8"},
-                    PrescanCase{"<meta charset=x-user-defined>", "windows-1252"},
-                    // A tag cut by the end of the bytes declares nothing.
-                    PrescanCase{"<meta charset=koi8-r", std::nullopt},
-                    PrescanCase{"<?xml version='1.0' encoding='ISO-8859-2'?>", "ISO-8859-2"},
-                    PrescanCase{"<\0?\0x\0m\0l\0"s, "UTF-16LE"},
-                    // Only the first 1024 bytes are read.
-                    PrescanCase{std::string(1024, ' ') + "<meta charset=koi8-r>", std::nullopt}));
+    testing::Values(
+        PrescanCase{"<meta charset=koi8-r>", "KOI8-R"},
+        PrescanCase{"<META CHARSET='Shift_JIS'>", "Shift_JIS"},
+        PrescanCase{"<meta http-equiv=content-type content='text/html;charset=gbk'>", "GBK"},
+        // A "charset" without "=" after it is passed over for the next one, in any case.
+        PrescanCase{"<meta http-equiv=content-type content='charsetx; CHARSET = gbk'>", "GBK"},
+        // Without the pragma, content does not count.
+        PrescanCase{"<meta content='text/html;charset=gbk'>", std::nullopt},
+        // The first charset attribute wins over content; a bogus label is passed over.
+        PrescanCase{"<meta charset=bogus><meta charset=euc-kr>", "EUC-KR"},
+        // Inside a comment or an attribute value there is no <meta>.
+        PrescanCase{"<!-- <meta charset=big5> --><meta charset=gbk>", "GBK"},
+        PrescanCase{"<p title='<meta charset=big5>'>", std::nullopt},
+        // A UTF-16 label means UTF-8, x-user-defined means windows-1252.
+        PrescanCase{"<meta charset=utf-16be>", "UTF-8"},
+        PrescanCase{"<meta charset=x-user-defined>", "windows-1252"},
+        // A tag cut by the end of the bytes declares nothing.
+        PrescanCase{"<meta charset=koi8-r", std::nullopt},
+        PrescanCase{"<?xml version='1.0' encoding='ISO-8859-2'?>", "ISO-8859-2"},
+        PrescanCase{"<\0?\0x\0m\0l\0"s, "UTF-16LE"},
+        // Only the first 1024 bytes are read.
+        PrescanCase{std::string(1024, ' ') + "<meta charset=koi8-r>", std::nullopt}));
 
 TEST(MetaDeclaredEncoding, FindsALateMetaOutsideRawText) {
   const std::string padding = "<!-- " + std::string(2000, 'x') + " -->";

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -21,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "htmldoc/encoding/encoding.h"
+#include "htmldoc/html_document.h"
 #include "tests/oracle/adversarial_shapes.h"
 #include "tests/oracle/element_record.h"
 #include "tests/oracle/gumbo_elements.h"
 #include "tests/oracle/htmldoc_elements.h"
 #include "tests/oracle/read_file.h"
-#include "htmldoc/encoding/encoding.h"
-#include "htmldoc/html_document.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
@@ -145,8 +145,7 @@ bool ForeignContentPBrEndTags(const Divergence& d) {
   }
   const std::size_t to = d.gumbo[d.gumbo_begin].source_offset;
   if (from == std::string::npos || to == std::string::npos || to <= from) return false;
-  std::string between(d.input.substr(from, to - from));
-  for (char& c : between) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string between = textutil::AsciiLowercase(d.input.substr(from, to - from));
   return between.find("</p>") != std::string::npos || between.find("</br>") != std::string::npos;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "textutil/utf8.h"
+
 namespace htmldoc {
 namespace {
 
@@ -58,9 +60,9 @@ bool IsValidUtf8Run(std::string_view text) {
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if ((lead & 0xC0) == 0x80 || i + length > text.size()) return false;
+    if (textutil::IsUtf8Continuation(text[i]) || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      if (!textutil::IsUtf8Continuation(text[i + k])) return false;
     }
     i += length;
   }

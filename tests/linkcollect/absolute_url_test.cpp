@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace linkcollect {
 namespace {
 
@@ -121,6 +125,32 @@ TEST(GetAbsoluteURL, ReferenceResolutionExamples) {
   for (const auto& [link, expected] : examples) {
     EXPECT_EQ(GetAbsoluteURL(base, link), expected) << link;
   }
+}
+
+TEST(SchemeLength, IsTheLengthBeforeTheFirstColonOfAnRfc3986Scheme) {
+  struct Row {
+    std::string text;
+    std::optional<std::size_t> expected;
+  };
+  const std::vector<Row> rows = {
+      {"http://127.0.0.1/", 4},
+      {"HTTPS:", 5},
+      {"svn+ssh://h/", 7},
+      {"a-b.c:x", 5},
+      {"x1:", 2},
+      {"mailto:a:b", 6},
+      // No letter first, a character outside the scheme's set, no colon at all.
+      {"1a:", std::nullopt},
+      {":a", std::nullopt},
+      {"+a:", std::nullopt},
+      {"a_b:", std::nullopt},
+      {"a b:", std::nullopt},
+      {"\xC3\xA9:", std::nullopt},
+      {"localhost", std::nullopt},
+      {"./a:b", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(SchemeLength(row.text), row.expected) << row.text;
 }
 
 TEST(ContainsIgnoringCase, FoldsAsciiLettersOnly) {

@@ -2,8 +2,6 @@
 // and a position at which the document fails.
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "linkcollect/document.h"
+#include "textutil/ascii.h"
 
 namespace linkcollect::testing {
 
@@ -31,13 +30,8 @@ struct MemoryElement : IHTMLElement {
                                           AttributeFlags flags) const override {
     asked.emplace_back(std::string(name), flags);
     if (fails) throw std::runtime_error("Unspecified error");
-    auto fold = [](std::string s) {
-      std::transform(s.begin(), s.end(), s.begin(),
-                     [](unsigned char c) { return std::toupper(c); });
-      return s;
-    };
     for (const auto& [key, value] : attributes) {
-      if (fold(key) == fold(std::string(name))) return value;
+      if (textutil::EqualsIgnoringAsciiCase(key, name)) return value;
     }
     return std::nullopt;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "htmldoc/html_document.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc::bench {
 
@@ -28,20 +29,13 @@ struct ElementRecord {
   std::size_t depth = 0;
 };
 
-inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // Names of HTML elements and their attributes compare without regard to ASCII case; foreign names
 // exactly, since their case is part of the name ("viewBox", "foreignObject").
 inline bool SameElement(const ElementRecord& a, const ElementRecord& b) {
   if (a.ns != b.ns || a.attributes.size() != b.attributes.size()) return false;
   const bool html = a.ns == Namespace::html;
   auto same_name = [html](std::string_view x, std::string_view y) {
-    return html ? EqualIgnoringAsciiCase(x, y) : x == y;
+    return html ? textutil::EqualsIgnoringAsciiCase(x, y) : x == y;
   };
   if (!same_name(a.name, b.name)) return false;
   for (std::size_t i = 0; i < a.attributes.size(); ++i) {

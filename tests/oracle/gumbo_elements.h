@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tests/oracle/element_record.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc::bench {
 
@@ -55,12 +57,6 @@ inline std::size_t GumboTreeDepth(const GumboOutput& output) {
 
 namespace detail {
 
-inline void LowerAscii(std::string& s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-}
-
 // gumbo names known tags by an enum and leaves the rest to the start tag's text; SVG names
 // whose DOM form has capitals ("foreignObject") come from its adjustment table.
 inline std::string GumboElementName(const GumboElement& e) {
@@ -70,9 +66,8 @@ inline std::string GumboElementName(const GumboElement& e) {
     if (const char* adjusted = gumbo_normalize_svg_tagname(&original)) return adjusted;
   }
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-  std::string name(original.data == nullptr ? "" : original.data, original.length);
-  LowerAscii(name);
-  return name;
+  return textutil::AsciiLowercase(
+      std::string_view(original.data == nullptr ? "" : original.data, original.length));
 }
 
 // gumbo splits a namespaced attribute into its namespace and local name; our list keeps the
