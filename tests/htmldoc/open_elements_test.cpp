@@ -16,6 +16,7 @@
 #include "htmldoc/dom/tree.h"
 #include "htmldoc/treebuilder/element_tables.h"
 #include "tests/htmldoc/script_rows.h"
+#include "textutil/ascii.h"
 
 namespace {
 
@@ -93,14 +94,6 @@ bool ModelHasInScope(const std::vector<Item>& stack, std::string_view target, Sc
   return false;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The steps of a script (see script_rows.h):
 //   div, svg:svg, math:mi    push an element (foreign ones are keyed by their lower-case name)
 //   pop                      pop the current node
@@ -160,7 +153,7 @@ void OpenElementsTest::Push(std::string_view token) {
   ASSERT_TRUE(IsClassified(item)) << "the model does not classify " << token;
   const htmldoc::NameId name = tree_.InternName(item.name);
   item.node = tree_.CreateElement(item.ns, name, 0);
-  const std::string key = item.ns == Namespace::html ? item.name : Lower(item.name);
+  const std::string key = item.ns == Namespace::html ? item.name : textutil::AsciiLowercase(item.name);
   if (item.ns != Namespace::html &&
       std::find(foreign_keys_.begin(), foreign_keys_.end(), key) == foreign_keys_.end()) {
     foreign_keys_.push_back(key);
@@ -268,7 +261,7 @@ void OpenElementsTest::Check() {
   }
   for (const std::string& key : foreign_keys_) {
     EXPECT_EQ(open_.TopmostForeign(tree_.InternName(key)), slot_of(topmost([&](const Item& e) {
-                return e.ns != Namespace::html && Lower(e.name) == key;
+                return e.ns != Namespace::html && textutil::AsciiLowercase(e.name) == key;
               })))
         << key;
   }
