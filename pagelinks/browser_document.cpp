@@ -1,6 +1,7 @@
 #include "pagelinks/browser_document.h"
 
 #include <glibmm/main.h>
+#include <simdjson.h>
 
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ document instanceof HTMLDocument ||
 // element, the expanded address too: the element's own IDL attribute where it reflects the
 // attribute as a URL (it then differs from the text, and follows the document's encoding),
 // else the text resolved against the document's base URL; null when it does not resolve.
+// Strings go out well-formed, a lone surrogate (which script can put into the DOM) as U+FFFD:
+// JSON.stringify would write it as an escape that the reader rejects.
 constexpr const char* kSnapshotScript = R"((() => {
   const xhtml = 'http://www.w3.org/1999/xhtml';
   const urlAttributes = {
@@ -56,11 +59,12 @@ constexpr const char* kSnapshotScript = R"((() => {
     const attributes = [];
     for (const attribute of element.attributes) {
       const name = attribute.name.toLowerCase();
-      attributes.push(attribute.name, attribute.value,
-                      names && names.includes(name) ? expand(element, name, attribute.value)
-                                                    : null);
+      const expanded =
+          names && names.includes(name) ? expand(element, name, attribute.value) : null;
+      attributes.push(attribute.name.toWellFormed(), attribute.value.toWellFormed(),
+                      expanded === null ? null : expanded.toWellFormed());
     }
-    elements.push([element.tagName, html ? 1 : 0, attributes]);
+    elements.push([element.tagName.toWellFormed(), html, attributes]);
   }
   return JSON.stringify(elements);
 })())";
@@ -89,161 +93,21 @@ void OnScriptAnswer(GObject* source, GAsyncResult* result, gpointer data) {
   answer.done = true;
 }
 
-// The reader of the snapshot's JSON, which the script writes without white space.
-class SnapshotReader {
- public:
-  explicit SnapshotReader(std::string_view text) : text_(text) {}
+[[noreturn]] void Unreadable() {
+  throw std::runtime_error("The page's document could not be read");
+}
 
-  std::vector<SnapshotElement> Elements() {
-    std::vector<SnapshotElement> elements;
-    Expect('[');
-    while (!Take(']')) {
-      if (!elements.empty()) Expect(',');
-      Expect('[');
-      std::string tag_name = String();
-      Expect(',');
-      const bool html = Digit() == 1;
-      Expect(',');
-      Expect('[');
-      std::vector<SnapshotAttribute> attributes;
-      while (!Take(']')) {
-        if (!attributes.empty()) Expect(',');
-        SnapshotAttribute& attribute = attributes.emplace_back();
-        attribute.name = String();
-        Expect(',');
-        attribute.value = String();
-        Expect(',');
-        if (!TakeWord("null")) attribute.expanded = String();
-      }
-      Expect(']');
-      elements.emplace_back(std::move(tag_name), html, std::move(attributes));
-    }
-    if (position_ != text_.size()) Fail();
-    return elements;
-  }
+std::string_view Text(simdjson::dom::element value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) Unreadable();
+  return text;
+}
 
- private:
-  [[noreturn]] static void Fail() {
-    throw std::runtime_error("The page's document could not be read");
-  }
-
-  bool Take(char c) {
-    if (position_ < text_.size() && text_[position_] == c) {
-      ++position_;
-      return true;
-    }
-    return false;
-  }
-  void Expect(char c) {
-    if (!Take(c)) Fail();
-  }
-  bool TakeWord(std::string_view word) {
-    if (text_.substr(position_, word.size()) != word) return false;
-    position_ += word.size();
-    return true;
-  }
-  int Digit() {
-    if (position_ >= text_.size() || text_[position_] < '0' || text_[position_] > '9') Fail();
-    return text_[position_++] - '0';
-  }
-  unsigned Hex4() {
-    if (position_ + 4 > text_.size()) Fail();
-    unsigned code = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[position_++];
-      code <<= 4;
-      if (c >= '0' && c <= '9') {
-        code |= static_cast<unsigned>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        code |= static_cast<unsigned>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        code |= static_cast<unsigned>(c - 'A' + 10);
-      } else {
-        Fail();
-      }
-    }
-    return code;
-  }
-  static void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  // A JSON string; a lone surrogate (which JSON.stringify writes as an escape) becomes U+FFFD.
-  std::string String() {
-    Expect('"');
-    std::string out;
-    while (true) {
-      if (position_ >= text_.size()) Fail();
-      const char c = text_[position_++];
-      if (c == '"') return out;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (position_ >= text_.size()) Fail();
-      switch (text_[position_++]) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned code = Hex4();
-          if (code >= 0xD800 && code < 0xDC00 && text_.substr(position_, 2) == "\\u") {
-            const std::size_t mark = position_;
-            position_ += 2;
-            const unsigned low = Hex4();
-            if (low >= 0xDC00 && low < 0xE000) {
-              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              position_ = mark;
-            }
-          }
-          if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
-          AppendUtf8(out, code);
-          break;
-        }
-        default:
-          Fail();
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t position_ = 0;
-};
+simdjson::dom::array Array(simdjson::dom::element value) {
+  simdjson::dom::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) Unreadable();
+  return array;
+}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -293,7 +157,36 @@ std::optional<std::string> SnapshotElement::getAttribute(std::string_view name,
 }
 
 std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
-  return SnapshotReader(json).Elements();
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) Unreadable();
+  const simdjson::dom::array items = Array(root);
+  std::vector<SnapshotElement> elements;
+  elements.reserve(items.size());
+  for (const simdjson::dom::element item : items) {
+    const simdjson::dom::array fields = Array(item);
+    if (fields.size() != 3) Unreadable();
+    auto field = fields.begin();
+    const std::string_view tag_name = Text(*field);
+    bool html = false;
+    if ((*++field).get_bool().get(html) != simdjson::SUCCESS) Unreadable();
+    const simdjson::dom::array list = Array(*++field);
+    if (list.size() % 3 != 0) Unreadable();
+    std::vector<SnapshotAttribute> attributes;
+    attributes.reserve(list.size() / 3);
+    for (auto part = list.begin(); part != list.end(); ++part) {
+      SnapshotAttribute& attribute = attributes.emplace_back();
+      attribute.name = Text(*part);
+      attribute.value = Text(*++part);
+      if (!(*++part).is_null()) attribute.expanded = Text(*part);
+    }
+    elements.emplace_back(std::string(tag_name), html, std::move(attributes));
+  }
+  return elements;
+}
+
+std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit) {
+  return EvaluateScript(view, kSnapshotScript, limit);
 }
 
 std::string EvaluateScript(WebKitWebView* view, const char* script,
@@ -336,8 +229,8 @@ bool BrowserDocument::IsHTMLDocument() const {
 }
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
-  const std::string json = detail::EvaluateScript(view_, detail::kSnapshotScript, answer_limit_);
-  return std::make_unique<detail::SnapshotCollection>(detail::ParseSnapshot(json));
+  return std::make_unique<detail::SnapshotCollection>(
+      detail::ParseSnapshot(detail::SnapshotText(view_, answer_limit_)));
 }
 
 const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {

@@ -73,8 +73,12 @@ class SnapshotElement final : public linkcollect::IHTMLElement {
   std::vector<SnapshotAttribute> attributes_;
 };
 
-// Reads the snapshot script's answer: a JSON array of [tagName, 1 for an HTML element else 0,
-// [name, value, expanded or null, ...]] per element. Throws std::runtime_error on other text.
+// The snapshot script's answer: a JSON array of [tagName, true for an HTML element,
+// [name, value, expanded or null, ...]] per element; a lone surrogate in any string comes as
+// U+FFFD.
+std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit);
+
+// Reads the snapshot script's answer. Throws std::runtime_error on other text.
 std::vector<SnapshotElement> ParseSnapshot(std::string_view json);
 
 // Runs a script in the page's isolated world and gives its value as text, running the main

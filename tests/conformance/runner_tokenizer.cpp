@@ -1,17 +1,18 @@
-// The tokenizer part of the conformance runner: html5lib-tests' tokenizer/*.test files (JSON; see
-// the README.md beside them). Tokens are compared as text, one token per line; parse errors are
-// not compared.
+// The tokenizer part of the conformance runner: html5lib-tests' tokenizer/*.test files (JSON, read
+// with simdjson; see the README.md beside them). Tokens are compared as text, one token per line;
+// parse errors are not compared.
+#include <simdjson.h>
+
 #include <algorithm>
-#include <fstream>
+#include <charconv>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "htmldoc/tokenizer/tokenizer.h"
-#include "json_reader.h"
 #include "runner_common.h"
+#include "textutil/utf8.h"
 
 namespace runner {
 namespace {
@@ -19,7 +20,90 @@ namespace {
 using htmldoc::Token;
 using htmldoc::TokenizerState;
 using htmldoc::TokenType;
-using json::Value;
+using Value = simdjson::dom::element;
+
+// The member's value; nullopt when there is none or the value is no object.
+std::optional<Value> Member(Value object, std::string_view key) {
+  Value member;
+  if (object.at_key(key).get(member) != simdjson::SUCCESS) return std::nullopt;
+  return member;
+}
+
+// The items; empty when the value is no array.
+std::vector<Value> Items(Value value) {
+  std::vector<Value> items;
+  simdjson::dom::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) return items;
+  for (Value item : array) items.push_back(item);
+  return items;
+}
+
+std::optional<std::string_view> StringOf(Value value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return text;
+}
+
+// Whether the value is true; false for any other value.
+bool IsTrue(Value value) {
+  bool flag = false;
+  return value.get_bool().get(flag) == simdjson::SUCCESS && flag;
+}
+
+// The code unit of "\uHHHH" at text[at], or -1.
+long EscapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  const char* end = text.data() + at + 6;
+  unsigned unit = 0;
+  const auto [stop, error] = std::from_chars(text.data() + at + 2, end, unit, 16);
+  return error == std::errc() && stop == end ? static_cast<long>(unit) : -1;
+}
+
+// The text of a "doubleEscaped" case: each "\uHHHH" replaced by its code point (a surrogate pair
+// by one code point), a lone surrogate kept in the WTF-8 form, which valid UTF-8 never holds.
+std::string UnescapeUnicode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    long unit = EscapedUnit(text, i);
+    if (unit < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    i += 6;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = EscapedUnit(text, i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        i += 6;
+      }
+    }
+    textutil::AppendCodePoint(out, static_cast<char32_t>(unit));
+  }
+  return out;
+}
+
+// Whether the text holds a surrogate in the WTF-8 form.
+bool HasSurrogate(std::string_view text) {
+  // U+D800-U+DFFF would be ED A0 80 - ED BF BF.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) == 0xED &&
+        static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A string of the case, unescaped when the case is double-escaped.
+std::string CaseText(std::string_view text, bool double_escaped) {
+  return double_escaped ? UnescapeUnicode(text) : std::string(text);
+}
+
+// Whether the case is "doubleEscaped".
+bool IsDoubleEscaped(Value test) {
+  const std::optional<Value> flag = Member(test, "doubleEscaped");
+  return flag && IsTrue(*flag);
+}
 
 struct NamedState {
   std::string_view name;
@@ -112,10 +196,10 @@ class ExpectedReader {
  public:
   explicit ExpectedReader(bool double_escaped) : double_escaped_(double_escaped) {}
 
-  bool Read(const Value& output, std::string& text) {
-    if (output.kind != Value::Kind::array) return false;
+  bool Read(Value output, std::string& text) {
+    if (!output.is_array()) return false;
     TokenLines lines;
-    for (const Value& token : output.array) {
+    for (const Value token : Items(output)) {
       if (!ReadToken(token, lines)) return false;
     }
     text = lines.Text();
@@ -126,16 +210,19 @@ class ExpectedReader {
   bool has_surrogate() const { return has_surrogate_; }
 
  private:
-  std::optional<std::string> String(const Value& value) {
-    if (value.kind != Value::Kind::string) return std::nullopt;
-    std::string s = double_escaped_ ? json::UnescapeUnicode(value.string) : value.string;
-    if (json::HasSurrogate(s)) has_surrogate_ = true;
-    return s;
+  std::optional<std::string> String(Value value) {
+    const std::optional<std::string_view> text = StringOf(value);
+    if (!text) return std::nullopt;
+    return Checked(CaseText(*text, double_escaped_));
+  }
+  std::string Checked(std::string text) {
+    if (HasSurrogate(text)) has_surrogate_ = true;
+    return text;
   }
 
-  bool ReadToken(const Value& token, TokenLines& lines) {
-    const std::vector<Value>& parts = token.array;
-    if (token.kind != Value::Kind::array || parts.size() < 2) return false;
+  bool ReadToken(Value token, TokenLines& lines) {
+    const std::vector<Value> parts = Items(token);
+    if (parts.size() < 2) return false;
     const std::optional<std::string> kind = String(parts[0]);
     if (!kind) return false;
     if (*kind == "Character") {
@@ -152,21 +239,22 @@ class ExpectedReader {
       lines.Line("EndTag " + Quote(*name));
     } else if (*kind == "StartTag") {
       const auto name = String(parts[1]);
-      if (!name || parts.size() < 3 || parts[2].kind != Value::Kind::object) return false;
+      simdjson::dom::object object;
+      if (!name || parts.size() < 3 || parts[2].get_object().get(object) != simdjson::SUCCESS) {
+        return false;
+      }
       std::vector<std::pair<std::string, std::string>> attributes;
-      for (const json::Member& member : parts[2].object) {
+      for (const simdjson::dom::key_value_pair member : object) {
         const auto value = String(member.value);
         if (!value) return false;
-        std::string key = double_escaped_ ? json::UnescapeUnicode(member.key) : member.key;
-        if (json::HasSurrogate(key)) has_surrogate_ = true;
-        attributes.emplace_back(std::move(key), *value);
+        attributes.emplace_back(Checked(CaseText(member.key, double_escaped_)), *value);
       }
-      const bool self_closing = parts.size() > 3 && parts[3].boolean;
+      const bool self_closing = parts.size() > 3 && IsTrue(parts[3]);
       lines.Line(StartTagLine(*name, std::move(attributes), self_closing));
     } else if (*kind == "DOCTYPE") {
       if (parts.size() < 5) return false;
       lines.Line(
-          DoctypeLine(String(parts[1]), String(parts[2]), String(parts[3]), parts[4].boolean));
+          DoctypeLine(String(parts[1]), String(parts[2]), String(parts[3]), IsTrue(parts[4])));
     } else {
       return false;
     }
@@ -223,27 +311,27 @@ std::string TokenizeToLines(std::string_view input, TokenizerState state,
 
 // Runs one case from each of its initial states; the empty string when all agree, else the
 // first difference.
-std::string RunCase(const Value& test) {
-  const Value* input_value = test.Find("input");
-  const Value* output = test.Find("output");
-  if (input_value == nullptr || input_value->kind != Value::Kind::string || output == nullptr) {
-    return "the case has no input or output";
-  }
-  const Value* double_escaped_value = test.Find("doubleEscaped");
-  const bool double_escaped = double_escaped_value != nullptr && double_escaped_value->boolean;
-  const std::string input =
-      double_escaped ? json::UnescapeUnicode(input_value->string) : input_value->string;
+std::string RunCase(Value test) {
+  const std::optional<Value> input_value = Member(test, "input");
+  const std::optional<std::string_view> input_text =
+      input_value ? StringOf(*input_value) : std::nullopt;
+  const std::optional<Value> output = Member(test, "output");
+  if (!input_text || !output) return "the case has no input or output";
+  const bool double_escaped = IsDoubleEscaped(test);
+  const std::string input = CaseText(*input_text, double_escaped);
   ExpectedReader reader(double_escaped);
   std::string expected;
   if (!reader.Read(*output, expected)) return "the case's output is not understood";
 
   std::optional<std::string> last_start_tag;
-  if (const Value* tag = test.Find("lastStartTag"); tag && tag->kind == Value::Kind::string) {
-    last_start_tag = tag->string;
+  if (const std::optional<Value> tag = Member(test, "lastStartTag")) {
+    if (const std::optional<std::string_view> text = StringOf(*tag)) last_start_tag = *text;
   }
   std::vector<std::string> state_names;
-  if (const Value* states = test.Find("initialStates")) {
-    for (const Value& state : states->array) state_names.push_back(state.string);
+  if (const std::optional<Value> states = Member(test, "initialStates")) {
+    for (const Value state : Items(*states)) {
+      state_names.emplace_back(StringOf(state).value_or(""));
+    }
   } else {
     state_names.push_back("Data state");
   }
@@ -257,25 +345,14 @@ std::string RunCase(const Value& test) {
 }
 
 // Whether the case holds a lone surrogate, in its input or its expected output.
-bool HasLoneSurrogate(const Value& test) {
-  const Value* input = test.Find("input");
-  const Value* output = test.Find("output");
-  const Value* double_escaped_value = test.Find("doubleEscaped");
-  const bool double_escaped = double_escaped_value != nullptr && double_escaped_value->boolean;
-  if (input != nullptr &&
-      json::HasSurrogate(double_escaped ? json::UnescapeUnicode(input->string) : input->string)) {
-    return true;
-  }
+bool HasLoneSurrogate(Value test) {
+  const std::optional<Value> input = Member(test, "input");
+  const std::optional<Value> output = Member(test, "output");
+  const bool double_escaped = IsDoubleEscaped(test);
+  if (input && HasSurrogate(CaseText(StringOf(*input).value_or(""), double_escaped))) return true;
   ExpectedReader reader(double_escaped);
   std::string ignored;
-  return output != nullptr && reader.Read(*output, ignored) && reader.has_surrogate();
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return output && reader.Read(*output, ignored) && reader.has_surrogate();
 }
 
 }  // namespace
@@ -283,22 +360,23 @@ std::string ReadFile(const std::filesystem::path& path) {
 void RunTokenizerTests(const std::filesystem::path& folder, Tally& tally) {
   for (const std::filesystem::path& path : DataFiles(folder, ".test")) {
     const std::string file = path.filename().string();
-    std::string error;
-    const std::optional<Value> document = json::Parse(ReadFile(path), &error);
-    if (!document) {
-      tally.Fail(file, 0, error);
+    simdjson::dom::parser parser;
+    Value document;
+    if (const simdjson::error_code error = parser.load(path.string()).get(document)) {
+      tally.Fail(file, 0, simdjson::error_message(error));
       continue;
     }
     // xmlViolation.test keeps its cases under "xmlViolationTests": they expect the tweaks for
     // coercing an HTML DOM into an XML infoset, which an HTML parser does not apply.
-    if (const Value* xml_cases = document->Find("xmlViolationTests")) {
-      for (std::size_t i = 0; i < xml_cases->array.size(); ++i) tally.SkipByRule();
+    if (const std::optional<Value> xml_cases = Member(document, "xmlViolationTests")) {
+      for (const Value xml_case [[maybe_unused]] : Items(*xml_cases)) tally.SkipByRule();
     }
-    const Value* tests = document->Find("tests");
-    if (tests == nullptr) continue;
-    for (std::size_t i = 0; i < tests->array.size(); ++i) {
+    const std::optional<Value> tests = Member(document, "tests");
+    if (!tests) continue;
+    const std::vector<Value> cases = Items(*tests);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
       const int case_number = static_cast<int>(i) + 1;
-      const Value& test = tests->array[i];
+      const Value test = cases[i];
       if (!tally.ShouldRun(file, case_number)) continue;
       // The tokenizer reads valid UTF-8, which cannot hold a lone surrogate (the decoder turns any
       // such byte sequence into U+FFFD first), so cases about one cannot occur.

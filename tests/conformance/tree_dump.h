@@ -1,7 +1,7 @@
 // A tree in the html5lib-tests tree-construction format (see tree-construction/README.md in the
 // data): one line per node, "| " and two spaces per ancestor, attributes sorted by name under
-// their element, template contents under a "content" line. Header-only, like json_reader.h, so
-// that every test program can use it without a build change.
+// their element, template contents under a "content" line. Header-only, so that every test
+// program can use it without a build change.
 #pragma once
 
 #include <algorithm>

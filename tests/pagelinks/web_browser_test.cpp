@@ -179,7 +179,13 @@ TEST_F(WebBrowserTest, SnapshotGivesTagNamesAndAttributesAsWrittenOrExpanded) {
 <div id=div href="d.html"></div>
 <img id=img src="i.png">
 <svg><a id=svg href="s.html"></a></svg>
-<script>document.getElementById('text').setAttribute('data-lone', '\uD800');</script>
+<script>
+const text = document.getElementById('text');
+text.setAttribute('data-lone', '\uD800');
+text.setAttribute('data-swapped', '\uDC00\uD800');
+text.setAttribute('data-controls', '\0\x01\x1f\x7f');
+document.write('<b\uD800 id=written \uDC00x=1>w</b>');
+</script>
 </body></html>)");
   // 日本 in Shift_JIS: a URL attribute expands its query in the document's encoding.
   server_.Page("/sjis.html", "<a id=query href=\"?q=\x93\xfa\x96\x7b\">q</a>",
@@ -209,6 +215,9 @@ TEST_F(WebBrowserTest, SnapshotGivesTagNamesAndAttributesAsWrittenOrExpanded) {
       {"/dir/page.html", "bad", "A", "href", 4, "http://[bad/"},
       {"/dir/page.html", "text", "A", "title", 0, "quote\" backslash\\ tab\tline\n日本語 😀"},
       {"/dir/page.html", "text", "A", "data-lone", 0, "\xEF\xBF\xBD"},
+      {"/dir/page.html", "text", "A", "data-swapped", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"/dir/page.html", "text", "A", "data-controls", 0, std::string("\0\x01\x1f\x7f", 4)},
+      {"/dir/page.html", "written", "B\xEF\xBF\xBD", "\xEF\xBF\xBDx", 0, "1"},
       {"/dir/page.html", "div", "DIV", "href", 4, "d.html"},
       {"/dir/page.html", "img", "IMG", "src", 4, base + "i.png"},
       {"/dir/page.html", "body", "BODY", "background", 4, base + "bg.png"},
