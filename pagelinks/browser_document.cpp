@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "textutil/ascii.h"
+
 namespace pagelinks {
 namespace detail {
 namespace {
@@ -109,14 +111,6 @@ simdjson::dom::array Array(simdjson::dom::element value) {
   return array;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (g_ascii_tolower(a[i]) != g_ascii_tolower(b[i])) return false;
-  }
-  return true;
-}
-
 class SnapshotCollection final : public linkcollect::IHTMLElementCollection {
  public:
   explicit SnapshotCollection(std::vector<SnapshotElement> elements)
@@ -141,14 +135,14 @@ SnapshotElement::SnapshotElement(std::string tag_name, bool html,
   // HTML elements' tag names in capitals, as an HTML document gives them (an XHTML one gives
   // them as written).
   if (html_) {
-    for (char& c : tag_name_) c = g_ascii_toupper(c);
+    for (char& c : tag_name_) c = textutil::ToAsciiUpper(c);
   }
 }
 
 std::optional<std::string> SnapshotElement::getAttribute(std::string_view name,
                                                          linkcollect::AttributeFlags flags) const {
   for (const SnapshotAttribute& attribute : attributes_) {
-    if (html_ ? EqualIgnoringAsciiCase(attribute.name, name) : attribute.name == name) {
+    if (html_ ? textutil::EqualsIgnoringAsciiCase(attribute.name, name) : attribute.name == name) {
       if ((flags & 4) != 0 && attribute.expanded) return attribute.expanded;
       return attribute.value;
     }
