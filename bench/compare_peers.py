@@ -8,7 +8,6 @@ import statistics
 import subprocess
 import sys
 import threading
-import time
 
 # The same rules as listlinks: the attribute each tag names, in document order, dropping
 # fragment and .cgi links, first occurrences only.
@@ -31,19 +30,16 @@ sys.stdout.write("".join(line + "\n" for line in out))
 '''
 
 
-def measure(command, stdin_path=None):
-    """Wall seconds, CPU seconds and peak resident kilobytes of one run (children included)."""
-    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    if stdin_path:
-        stdin.close()
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
-        raise SystemExit("failed: %s" % " ".join(command))
-    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+def measure(measure_run, command, stdin_path=None):
+    """Wall seconds, CPU seconds and peak resident kilobytes of one run (children included).
+    Measured by measure_run, whose own size is the floor of the peak: a child spawned from
+    this Python process would count its ~10 MB."""
+    helper = [measure_run] + (["-i", stdin_path] if stdin_path else []) + command
+    report = subprocess.run(helper, check=True, stdout=subprocess.PIPE, text=True).stdout
+    wall, user, system, maxrss, exit_code = report.split()
+    if int(exit_code) not in (0, 1):
+        raise SystemExit("failed (exit %s): %s" % (exit_code, " ".join(command)))
+    return float(wall), float(user) + float(system), int(maxrss)
 
 
 def serve(path):
@@ -60,7 +56,7 @@ def serve(path):
 
 
 def main():
-    listlinks, page, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    measure_run, listlinks, page, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     server, url = serve(page)
     fetch = ["curl", "-s", "--noproxy", "*", url]
     cases = {
@@ -86,7 +82,7 @@ def main():
         samples = {name: [] for name in listers}
         for _ in range(runs):
             for name, (command, stdin_path) in listers.items():
-                samples[name].append(measure(command, stdin_path))
+                samples[name].append(measure(measure_run, command, stdin_path))
         results = {}
         for name, runs_of_lister in samples.items():
             results[name] = (statistics.median(s[0] for s in runs_of_lister),
