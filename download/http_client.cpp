@@ -1,11 +1,10 @@
 #include "download/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
 
+#include "download/curl_library.h"
 #include "htmldoc/encoding/encoding.h"
 
 namespace download {
@@ -15,7 +14,7 @@ namespace {
 // The one place where a libcurl result becomes an error.
 void Check(CURLcode code, const char* error_buffer = nullptr) {
   if (code == CURLE_OK) return;
-  std::string message = curl_easy_strerror(code);
+  std::string message = CurlLibrary::Get().easy_strerror(code);
   if (error_buffer != nullptr && error_buffer[0] != '\0') {
     message += ": ";
     message += error_buffer;
@@ -24,20 +23,21 @@ void Check(CURLcode code, const char* error_buffer = nullptr) {
 }
 
 void CheckShare(CURLSHcode code) {
-  if (code != CURLSHE_OK) throw DownloadError(curl_share_strerror(code));
+  if (code != CURLSHE_OK) throw DownloadError(CurlLibrary::Get().share_strerror(code));
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { CurlLibrary::Get().easy_cleanup(easy); }
 };
 struct ShareDeleter {
-  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+  void operator()(CURLSH* share) const { CurlLibrary::Get().share_cleanup(share); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
 };
 
 struct BodySink {
+  const CurlLibrary& curl;
   CURL* easy;
   std::string* body;
   std::size_t limit;
@@ -57,7 +57,8 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     if (sink->body->empty()) {
       // A declared length (within the limit) is room taken once, not doubled up to.
       curl_off_t length = -1;
-      if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      if (sink->curl.easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+              CURLE_OK &&
           length > 0) {
         sink->body->reserve(std::min(static_cast<std::size_t>(length), sink->limit));
       }
@@ -80,77 +81,79 @@ struct HttpClient::Handles {
   std::unique_ptr<CURL, detail::EasyDeleter> easy;
 };
 
-HttpClient::HttpClient() : handles_(std::make_unique<Handles>()) {
-  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  detail::Check(global);
-  handles_->share.reset(curl_share_init());
-  if (!handles_->share) throw DownloadError("cannot create the cookie store");
-  detail::CheckShare(
-      curl_share_setopt(handles_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE));
-}
+// libcurl is loaded by the first download, not here: a window that never downloads, and a
+// missing libcurl, cost nothing until then.
+HttpClient::HttpClient() : handles_(std::make_unique<Handles>()) {}
 
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::GetResponse(std::string_view address) {
   using detail::Check;
   Disconnect();
-  handles_->easy.reset(curl_easy_init());
+  const CurlLibrary& curl = CurlLibrary::Get();
+  if (!handles_->share) {
+    std::unique_ptr<CURLSH, detail::ShareDeleter> share(curl.share_init());
+    if (!share) throw DownloadError("cannot create the cookie store");
+    detail::CheckShare(curl.share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE));
+    handles_->share = std::move(share);
+  }
+  handles_->easy.reset(curl.easy_init());
   CURL* easy = handles_->easy.get();
   if (easy == nullptr) throw DownloadError("cannot create a connection");
 
   char error_buffer[CURL_ERROR_SIZE] = "";
   HttpResponse response;
-  detail::BodySink sink{easy, &response.body, max_body_bytes_};
+  detail::BodySink sink{curl, easy, &response.body, max_body_bytes_};
   // Curl puts its own Host first and the Cookie header before custom ones; Accept and
   // User-Agent follow in this order. Setting them here keeps curl from adding its own.
   std::unique_ptr<curl_slist, detail::SlistDeleter> headers;
   for (const std::string& line :
        {"Accept: " + std::string(kAccept), "User-Agent: " + std::string(kUserAgent)}) {
-    curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* appended = curl.slist_append(headers.get(), line.c_str());
     if (appended == nullptr) throw DownloadError("out of memory");
     headers.release();
     headers.reset(appended);
   }
   const std::string url(address);
 
-  Check(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer));
-  Check(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
-  Check(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1));
-  Check(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-  Check(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  Check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, handle_redirects_ ? 1L : 0L));
-  Check(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kRedirectMaximum));
-  Check(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get()));
+  Check(curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer));
+  Check(curl.easy_setopt(easy, CURLOPT_URL, url.c_str()));
+  Check(curl.easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1));
+  Check(curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+  Check(curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  Check(curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, handle_redirects_ ? 1L : 0L));
+  Check(curl.easy_setopt(easy, CURLOPT_MAXREDIRS, kRedirectMaximum));
+  Check(curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get()));
   // A direct connection whatever the environment's proxy variables say.
-  Check(curl_easy_setopt(easy, CURLOPT_PROXY, ""));
-  Check(curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"));
-  Check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-  Check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-  Check(curl_easy_setopt(easy, CURLOPT_SHARE, handles_->share.get()));
-  Check(curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""));  // the cookie engine, in memory only
-  Check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+  Check(curl.easy_setopt(easy, CURLOPT_PROXY, ""));
+  Check(curl.easy_setopt(easy, CURLOPT_NOPROXY, "*"));
+  Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+  Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  Check(curl.easy_setopt(easy, CURLOPT_SHARE, handles_->share.get()));
+  Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, ""));  // the cookie engine, in memory only
+  Check(curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connect_timeout_.count())));
-  Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(idle_timeout_.count())));
+  Check(curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  Check(curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(idle_timeout_.count())));
   Check(
-      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes_)));
-  Check(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+      curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes_)));
+  Check(curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   // A large page arrives in fewer and larger pieces than with the default 16 KiB.
-  Check(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
-  Check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, detail::WriteBody));
-  Check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink));
+  Check(curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
+  Check(curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, detail::WriteBody));
+  Check(curl.easy_setopt(easy, CURLOPT_WRITEDATA, &sink));
 
-  const CURLcode result = curl_easy_perform(easy);
+  const CURLcode result = curl.easy_perform(easy);
   if (sink.over_limit) throw DownloadError("the page is larger than the limit");
   if (sink.out_of_memory) throw DownloadError("out of memory");
   Check(result, error_buffer);
 
-  Check(curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status));
+  Check(curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status));
   if (response.status < 200 || response.status > 299) {
     throw DownloadError("the server answered with status " + std::to_string(response.status));
   }
   const char* content_type = nullptr;
-  Check(curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type));
+  Check(curl.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type));
   if (content_type != nullptr) response.content_type = content_type;
   return response;
 }

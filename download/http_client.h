@@ -1,4 +1,4 @@
-// The download client of fetchlinks and listlinks, on libcurl.
+// The download client of fetchlinks and listlinks, on libcurl loaded at run time.
 #pragma once
 
 #include <chrono>
@@ -46,7 +46,8 @@ class HttpClient {
   void SetIdleTimeout(std::chrono::seconds t) { idle_timeout_ = t; }
   void SetMaxBodyBytes(std::size_t n) { max_body_bytes_ = n; }
 
-  // Downloads the address; the final response must have a 2xx status. Throws DownloadError.
+  // Downloads the address; the final response must have a 2xx status. Throws DownloadError,
+  // also when libcurl (loaded by the first download) cannot be loaded.
   HttpResponse GetResponse(std::string_view address);
 
   // Downloads the address and decodes its body to UTF-8 text (byte order mark, the meta
