@@ -1,6 +1,7 @@
 #include "download/http_client.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -129,6 +130,13 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
   Check(curl.easy_setopt(easy, CURLOPT_NOPROXY, "*"));
   Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  const char* ca_file = ca_file_.empty() ? std::getenv("SSL_CERT_FILE") : ca_file_.c_str();
+  if (ca_file != nullptr && ca_file[0] != '\0') {
+    Check(curl.easy_setopt(easy, CURLOPT_CAINFO, ca_file));
+  }
+  if (const char* ca_dir = std::getenv("SSL_CERT_DIR"); ca_dir != nullptr && ca_dir[0] != '\0') {
+    Check(curl.easy_setopt(easy, CURLOPT_CAPATH, ca_dir));
+  }
   Check(curl.easy_setopt(easy, CURLOPT_SHARE, handles_->share.get()));
   Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, ""));  // the cookie engine, in memory only
   Check(curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,

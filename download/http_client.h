@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace download {
 
@@ -46,6 +47,11 @@ class HttpClient {
   void SetIdleTimeout(std::chrono::seconds t) { idle_timeout_ = t; }
   void SetMaxBodyBytes(std::size_t n) { max_body_bytes_ = n; }
 
+  // The certificate authorities to trust, a PEM file, instead of the system's. Without one, the
+  // variables SSL_CERT_FILE (a file) and SSL_CERT_DIR (a hashed folder) are honoured, as
+  // OpenSSL's own tools honour them.
+  void SetCaCertificates(std::string file) { ca_file_ = std::move(file); }
+
   // Downloads the address; the final response must have a 2xx status. Throws DownloadError,
   // also when libcurl (loaded by the first download) cannot be loaded.
   HttpResponse GetResponse(std::string_view address);
@@ -64,6 +70,7 @@ class HttpClient {
   std::chrono::milliseconds connect_timeout_{30'000};
   std::chrono::seconds idle_timeout_{60};
   std::size_t max_body_bytes_ = kDefaultMaxBodyBytes;
+  std::string ca_file_;
 };
 
 }  // namespace download

@@ -1,10 +1,13 @@
 // listlinks: the links of one page, by the rules of fetchlinks, in a terminal.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
 #include "listlinks/options.h"
+#include "textutil/ascii.h"
 
 namespace {
 
@@ -33,8 +37,9 @@ class SourceBytes {
   // The end of the buffer, which may be longer than the bytes read.
   const char* buffer_end() const { return data_.get() + capacity_; }
 
-  // False, with the reason, when the source ("-" for standard input) cannot be read.
-  bool Read(const std::string& source, std::string& reason) {
+  // False, with the reason, when the source ("-" for standard input) cannot be read or holds
+  // more than limit bytes.
+  bool Read(const std::string& source, std::size_t limit, std::string& reason) {
     std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
     if (file == nullptr) {
       reason = std::strerror(errno);
@@ -44,17 +49,20 @@ class SourceBytes {
     struct stat info {};
     capacity_ = std::size_t{1} << 20;
     if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      if (static_cast<std::uintmax_t>(info.st_size) > limit) return TooLarge(file, reason);
       capacity_ = static_cast<std::size_t>(info.st_size) + 1;
     }
+    capacity_ = std::min(capacity_, limit + 1);
     data_ = std::make_unique_for_overwrite<char[]>(capacity_);
     size_ = 0;
     for (;;) {
       size_ += std::fread(data_.get() + size_, 1, capacity_ - size_, file);
       if (size_ < capacity_) break;
+      if (size_ > limit) return TooLarge(file, reason);
       auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
       std::memcpy(larger.get(), data_.get(), size_);
       data_ = std::move(larger);
-      capacity_ *= 2;
+      capacity_ = std::min(capacity_ * 2, limit + 1);
     }
     const bool failed = std::ferror(file) != 0;
     if (failed) reason = std::strerror(errno);
@@ -63,16 +71,56 @@ class SourceBytes {
   }
 
  private:
+  // The same reason as a download's over the limit.
+  static bool TooLarge(std::FILE* file, std::string& reason) {
+    if (file != stdin) std::fclose(file);
+    reason = "the page is larger than the limit";
+    return false;
+  }
+
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// Writes the text to standard output; false, with the reason on standard error, when any of it
+// is lost (a full disk, a closed pipe with SIGPIPE ignored).
+bool WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  const int error = errno;
+  std::cerr << "listlinks: cannot write output: " << std::strerror(error) << "\n";
+  return false;
+}
+
+// The file: address of a file, as a browser shows the file it opened: its absolute path, with
+// the bytes that a path may not hold percent-encoded (RFC 8089, RFC 3986 section 3.3).
+std::string FileAddress(const std::string& path) {
+  const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  std::string address = "file://";
+  for (const char c : absolute) {
+    if (textutil::IsAsciiAlphanumeric(c) ||
+        std::string_view("/-._~!$&'()*+,;=:@").find(c) != std::string_view::npos) {
+      address += c;
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      address += '%';
+      address += kHex[byte >> 4];
+      address += kHex[byte & 0xF];
+    }
+  }
+  return address;
+}
 
 int Run(const listlinks::Options& options) {
   htmldoc::HTMLDocument document;
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
     download::HttpClient http;
+    if (options.max_size) http.SetMaxBodyBytes(*options.max_size);
+    if (options.cacert) http.SetCaCertificates(*options.cacert);
     if (options.timeout_seconds) {
       http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));
       http.SetIdleTimeout(std::chrono::seconds(*options.timeout_seconds));
@@ -86,7 +134,9 @@ int Run(const listlinks::Options& options) {
   } else {
     SourceBytes bytes;
     std::string reason;
-    if (!bytes.Read(options.source, reason)) {
+    if (!bytes.Read(options.source,
+                    options.max_size.value_or(download::HttpClient::kDefaultMaxBodyBytes),
+                    reason)) {
       std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
       return kFailure;
     }
@@ -95,7 +145,9 @@ int Run(const listlinks::Options& options) {
     document.write(decoded ? std::string_view(*decoded) : bytes.view());
   }
 
-  const std::string page_address = options.base.value_or(options.source);
+  const std::string page_address = options.base ? *options.base
+                                   : is_address ? options.source
+                                                : FileAddress(options.source);
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
   if (links.empty()) {
@@ -112,8 +164,7 @@ int Run(const listlinks::Options& options) {
     out += link;
     out += '\n';
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? kLinksFound : kFailure;
+  return WriteOut(out) ? kLinksFound : kFailure;
 }
 
 }  // namespace
@@ -128,24 +179,30 @@ int main(int argc, char** argv) {
     return kFailure;
   }
   if (options.help) {
-    std::cout << listlinks::kUsage << "\n\n"
-              << "Lists the links of a web page (frames, inline frames, the body's background,\n"
-                 "linked resources, scripts, anchors and images), one per line, in document\n"
-                 "order and without repeats; fragment links and .cgi addresses are left out.\n\n"
-                 "  ADDRESS            a page address (holding \"://\"): downloaded over HTTP\n"
-                 "  FILE, -            an HTML file, or standard input\n"
-                 "  -a, --absolute     make every link absolute against the page address\n"
-                 "  --base ADDRESS     the page address for --absolute (a file needs one)\n"
-                 "  --timeout SECONDS  give up connecting, or a transfer that receives nothing,\n"
-                 "                     after SECONDS (default 30 and 60)\n"
-                 "  --help, --version\n\n"
-                 "Exit status: 0 links found, 1 none, 2 a failed download, an unreadable file\n"
-                 "or bad arguments.\n";
-    return kLinksFound;
+    const std::string help =
+        std::string(listlinks::kUsage) +
+        "\n\n"
+        "Lists the links of a web page (frames, inline frames, the body's background,\n"
+        "linked resources, scripts, anchors and images), one per line, in document\n"
+        "order and without repeats; fragment links and .cgi addresses are left out.\n\n"
+        "  ADDRESS            a page address (holding \"://\"): downloaded over HTTP\n"
+        "  FILE, -            an HTML file, or standard input\n"
+        "  -a, --absolute     make every link absolute against the page address (a file's\n"
+        "                     is its file: address; standard input needs --base)\n"
+        "  --base ADDRESS     the page address for --absolute\n"
+        "  --timeout SECONDS  give up connecting, or a transfer that receives nothing,\n"
+        "                     after SECONDS (default 30 and 60)\n"
+        "  --max-size BYTES   refuse a page larger than BYTES; K, M or G may follow\n"
+        "                     (default 256M)\n"
+        "  --cacert FILE      trust the certificate authorities of FILE (PEM) instead\n"
+        "                     of the system's; SSL_CERT_FILE and SSL_CERT_DIR are honoured\n"
+        "  -h, --help, --version\n\n"
+        "Exit status: 0 links found, 1 none, 2 a failed download, an unreadable file,\n"
+        "lost output or bad arguments.\n";
+    return WriteOut(help) ? kLinksFound : kFailure;
   }
   if (options.version) {
-    std::cout << "listlinks " << LISTLINKS_VERSION << "\n";
-    return kLinksFound;
+    return WriteOut(std::string("listlinks ") + LISTLINKS_VERSION + "\n") ? kLinksFound : kFailure;
   }
   try {
     return Run(options);

@@ -1,8 +1,37 @@
 #include "listlinks/options.h"
 
 #include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "textutil/ascii.h"
 
 namespace listlinks {
+namespace {
+
+// A whole number of bytes above 0, optionally followed by K, M or G (binary multiples).
+std::size_t ParseSize(const std::string& text) {
+  std::size_t number = 0;
+  const char* const last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, number);
+  std::size_t unit = 1;
+  if (error == std::errc() && end + 1 == last) {
+    const std::string_view units = "KMG";
+    const std::size_t at = units.find(textutil::ToAsciiUpper(*end));
+    unit = at == std::string_view::npos ? 0 : std::size_t{1} << (10 * (at + 1));
+  } else if (end != last) {
+    unit = 0;
+  }
+  if (error != std::errc() || unit == 0 || number == 0 ||
+      number > std::numeric_limits<std::size_t>::max() / unit) {
+    throw UsageError(
+        "--max-size needs a whole number of bytes above 0, K, M or G may follow, not \"" + text +
+        "\"");
+  }
+  return number * unit;
+}
+
+}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
@@ -30,6 +59,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         throw UsageError("--timeout needs a whole number of seconds above 0, not \"" + text + "\"");
       }
       options.timeout_seconds = seconds;
+    } else if (!only_operands &&
+               (argument == "--max-size" || argument.starts_with("--max-size="))) {
+      options.max_size =
+          ParseSize(argument == "--max-size" ? value(argument) : argument.substr(11));
+    } else if (!only_operands && argument == "--cacert") {
+      options.cacert = value(argument);
+    } else if (!only_operands && argument.starts_with("--cacert=")) {
+      options.cacert = argument.substr(9);
     } else if (!only_operands && (argument == "-h" || argument == "--help")) {
       options.help = true;
     } else if (!only_operands && argument == "--version") {
@@ -45,6 +82,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (!have_source && !options.help && !options.version) {
     throw UsageError("an ADDRESS, FILE or - is needed");
+  }
+  // A file's links resolve against its file: address; standard input has none.
+  if (options.absolute && !options.base && options.source == "-" && !options.help &&
+      !options.version) {
+    throw UsageError("--absolute with standard input needs --base ADDRESS");
   }
   return options;
 }

@@ -1,6 +1,7 @@
 // The command line of listlinks.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,9 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-a|--absolute] [--base ADDRESS] [--timeout SECONDS] ADDRESS|FILE|-";
+    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS] [--timeout "
+    "SECONDS]\n"
+    "                 [--max-size BYTES] [--cacert FILE] ADDRESS|FILE|-";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -20,7 +23,9 @@ class UsageError : public std::runtime_error {
 struct Options {
   bool absolute = false;
   std::optional<std::string> base;
-  std::optional<int> timeout_seconds;  // both limits of the download
+  std::optional<int> timeout_seconds;   // both limits of the download
+  std::optional<std::size_t> max_size;  // the most bytes a page may have
+  std::optional<std::string> cacert;    // certificate authorities to trust, instead of the system's
   bool help = false;
   bool version = false;
   std::string source;  // a page address (holds "://"), a file, or "-" for standard input

@@ -73,8 +73,10 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   EXPECT_EQ(r.out, "bg.png\n");  // a frame outside a frameset is dropped by the parser
   r = Run({"--base", "http://host/a/b/", "-a", "-"}, "<a href=../up.htm><a href=/root.htm>");
   EXPECT_EQ(r.out, "http://host/a/up.htm\nhttp://host/root.htm\n");
-  r = Run({"-a", "-"}, "<a href=rel.htm>");
-  EXPECT_EQ(r.out, "rel.htm\n");  // no base: nothing to resolve against
+  r = Run({"-a", "-"}, "<a href=rel.htm>");  // no address to resolve against
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("--absolute with standard input needs --base ADDRESS"), std::string::npos);
   r = Run({(dir_ / "absent.html").string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("listlinks: cannot read "), std::string::npos);
