@@ -9,7 +9,8 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-a|--absolute] [--base ADDRESS] [--timeout SECONDS] ADDRESS|FILE|-";
+    "usage: listlinks [-a|--absolute] [--base ADDRESS] [--timeout SECONDS] [--max-time SECONDS]\n"
+    "                 ADDRESS|FILE|-";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -20,7 +21,8 @@ class UsageError : public std::runtime_error {
 struct Options {
   bool absolute = false;
   std::optional<std::string> base;
-  std::optional<int> timeout_seconds;  // both limits of the download
+  std::optional<int> timeout_seconds;   // the download's connect and idle limits
+  std::optional<int> max_time_seconds;  // the download's total limit
   bool help = false;
   bool version = false;
   std::string source;  // a page address (holds "://"), a file, or "-" for standard input
