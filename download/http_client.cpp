@@ -1,9 +1,13 @@
 #include "download/http_client.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "download/curl_library.h"
 #include "htmldoc/encoding/encoding.h"
@@ -37,17 +41,45 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
 };
 
-struct BodySink {
+// The cookie share's locks: the transfers of nested downloads run on threads of their own at
+// the same time. One mutex for each kind of data, as libcurl may lock one while holding another.
+struct ShareLocks {
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes;
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<ShareLocks*>(user)->mutexes.at(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<ShareLocks*>(user)->mutexes.at(data).unlock();
+  }
+};
+
+// What the callbacks of one transfer share with the thread that started it. The flags are read
+// once the transfer has ended.
+struct Transfer {
   const CurlLibrary& curl;
   CURL* easy;
   std::string* body;
   std::size_t limit;
+  const std::atomic<unsigned>& cancels;
+  unsigned cancels_at_start;
+  std::atomic<bool> abandoned = false;  // the waiting thread is unwinding
   bool over_limit = false;
   bool out_of_memory = false;
+  bool cancelled = false;
 };
 
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->abandoned || transfer->cancels != transfer->cancels_at_start) {
+    transfer->cancelled = true;
+    return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  return 0;
+}
+
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<BodySink*>(user);
+  auto* sink = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
   if (sink->body->size() + n > sink->limit) {
     sink->over_limit = true;
@@ -72,12 +104,46 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+// Runs the transfer to its end. With a pump, on a thread of its own while this one runs the
+// pump; the easy handle is used by that thread alone until it has been joined.
+CURLcode Perform(CURL* easy, Transfer& transfer, const std::function<void()>& pump) {
+  if (!pump) return transfer.curl.easy_perform(easy);
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+  std::thread worker([&] {
+    const CURLcode code = transfer.curl.easy_perform(easy);
+    std::lock_guard lock(mutex);
+    result = code;
+    done = true;
+    ended.notify_one();
+  });
+  try {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, HttpClient::kPumpInterval, [&] { return done; })) break;
+      }
+      pump();
+    }
+  } catch (...) {
+    transfer.abandoned = true;
+    worker.join();
+    throw;
+  }
+  worker.join();
+  return result;
+}
+
 }  // namespace
 }  // namespace detail
 
 struct HttpClient::Handles {
-  // Cookies live in the share for the client's life; the easy handle (and with it the
-  // connection) lives from a Get to the next Disconnect.
+  // Cookies live in the share for the client's life; the easy handle of the last Get (and
+  // with it the connection) lives from its end to the next Disconnect. Destroyed in this
+  // order's reverse: the handles lock the share's mutexes as they let go of it.
+  detail::ShareLocks share_locks;
   std::unique_ptr<CURLSH, detail::ShareDeleter> share;
   std::unique_ptr<CURL, detail::EasyDeleter> easy;
 };
@@ -88,25 +154,33 @@ HttpClient::HttpClient() : handles_(std::make_unique<Handles>()) {}
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::GetResponse(std::string_view address) {
+HttpResponse HttpClient::GetResponse(std::string_view address, const std::function<void()>& pump) {
   using detail::Check;
+  using detail::CheckShare;
   Disconnect();
   const CurlLibrary& curl = CurlLibrary::Get();
   if (!handles_->share) {
     std::unique_ptr<CURLSH, detail::ShareDeleter> share(curl.share_init());
     if (!share) throw DownloadError("cannot create the cookie store");
-    detail::CheckShare(curl.share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE));
+    CURLSH* s = share.get();
+    CheckShare(curl.share_setopt(s, CURLSHOPT_LOCKFUNC, detail::ShareLocks::Lock));
+    CheckShare(curl.share_setopt(s, CURLSHOPT_UNLOCKFUNC, detail::ShareLocks::Unlock));
+    CheckShare(curl.share_setopt(s, CURLSHOPT_USERDATA, &handles_->share_locks));
+    CheckShare(curl.share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE));
     handles_->share = std::move(share);
   }
-  handles_->easy.reset(curl.easy_init());
-  CURL* easy = handles_->easy.get();
+  // This Get's own handle until its transfer has ended: a download that the pump starts
+  // meanwhile makes one of its own.
+  std::unique_ptr<CURL, detail::EasyDeleter> easy_handle(curl.easy_init());
+  CURL* easy = easy_handle.get();
   if (easy == nullptr) throw DownloadError("cannot create a connection");
 
   char error_buffer[CURL_ERROR_SIZE] = "";
   HttpResponse response;
-  detail::BodySink sink{curl, easy, &response.body, max_body_bytes_};
-  // Curl puts its own Host first and the Cookie header before custom ones; Accept and
-  // User-Agent follow in this order. Setting them here keeps curl from adding its own.
+  detail::Transfer transfer{curl, easy, &response.body, max_body_bytes_, cancels_, cancels_};
+  // Curl puts its own Host first, then its Accept-Encoding, and the Cookie header before custom
+  // ones; Accept and User-Agent follow in this order. Setting them here keeps curl from adding
+  // its own.
   std::unique_ptr<curl_slist, detail::SlistDeleter> headers;
   for (const std::string& line :
        {"Accept: " + std::string(kAccept), "User-Agent: " + std::string(kUserAgent)}) {
@@ -125,6 +199,12 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
   Check(curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, handle_redirects_ ? 1L : 0L));
   Check(curl.easy_setopt(easy, CURLOPT_MAXREDIRS, kRedirectMaximum));
   Check(curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get()));
+  // Compressed pages arrive several times smaller. Asked for as browsers ask over plain HTTP:
+  // gzip does most of that, and servers that make brotli on the fly at its best quality take
+  // seconds over a large page. Set at all, the option also has libcurl decode whatever
+  // Content-Encoding it knows (br and zstd too) whether it was asked for or not; unset, it
+  // would hand a body compressed unasked over as it came.
+  Check(curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding.data()));
   // A direct connection whatever the environment's proxy variables say.
   Check(curl.easy_setopt(easy, CURLOPT_PROXY, ""));
   Check(curl.easy_setopt(easy, CURLOPT_NOPROXY, "*"));
@@ -143,17 +223,26 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
                          static_cast<long>(connect_timeout_.count())));
   Check(curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
   Check(curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(idle_timeout_.count())));
+  // The one limit a server dripping bytes cannot outlast.
+  Check(curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout_.count())));
+  // A declared length over the limit is refused before the body; the decoded body is counted
+  // by WriteBody.
   Check(
       curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes_)));
   Check(curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   // A large page arrives in fewer and larger pieces than with the default 16 KiB.
   Check(curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
   Check(curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, detail::WriteBody));
-  Check(curl.easy_setopt(easy, CURLOPT_WRITEDATA, &sink));
+  Check(curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer));
+  Check(curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, detail::OnProgress));
+  Check(curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer));
+  Check(curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
 
-  const CURLcode result = curl.easy_perform(easy);
-  if (sink.over_limit) throw DownloadError("the page is larger than the limit");
-  if (sink.out_of_memory) throw DownloadError("out of memory");
+  const CURLcode result = detail::Perform(easy, transfer, pump);
+  handles_->easy = std::move(easy_handle);
+  if (transfer.over_limit) throw DownloadError("the page is larger than the limit");
+  if (transfer.out_of_memory) throw DownloadError("out of memory");
+  if (transfer.cancelled) throw DownloadError("the download was cancelled");
   Check(result, error_buffer);
 
   Check(curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status));
@@ -166,8 +255,8 @@ HttpResponse HttpClient::GetResponse(std::string_view address) {
   return response;
 }
 
-std::string HttpClient::Get(std::string_view address) {
-  HttpResponse response = GetResponse(address);
+std::string HttpClient::Get(std::string_view address, const std::function<void()>& pump) {
+  HttpResponse response = GetResponse(address, pump);
   // A response that names no type is read as HTML, as browsers read it.
   return htmldoc::DecodeOwnedBody(std::move(response.body),
                                   response.content_type.empty()

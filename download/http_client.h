@@ -1,8 +1,10 @@
 // The download client of fetchlinks and listlinks, on libcurl loaded at run time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,22 +19,29 @@ class DownloadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The body of the final response of a download, as bytes, with its Content-Type.
+// The body of the final response of a download, as bytes (decoded when the server compressed
+// it), with its Content-Type.
 struct HttpResponse {
   long status = 0;
   std::string content_type;
   std::string body;
 };
 
-// One client per window (or per listlinks run). It keeps its cookies in memory for its whole
-// life; each Get opens a connection of its own, which Disconnect closes. Only http and https are
-// spoken, directly (no proxy), with certificates and host names verified.
+// One client per window (or per listlinks run), used by one thread. It keeps its cookies in
+// memory for its whole life; each Get opens a connection of its own, which Disconnect closes.
+// Only http and https are spoken, directly (no proxy), with certificates and host names
+// verified. Bodies compressed with any encoding libcurl knows are decoded, whether or not they
+// were asked for (kAcceptEncoding).
 class HttpClient {
  public:
   static constexpr std::string_view kAccept = "text/html, */*";
+  static constexpr std::string_view kAcceptEncoding = "gzip, deflate";
   static constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
   static constexpr long kRedirectMaximum = 15;
   static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{256} << 20;
+  // How often a download given a pump runs it: a few milliseconds keep a window answering
+  // within a frame.
+  static constexpr std::chrono::milliseconds kPumpInterval{4};
 
   HttpClient();
   ~HttpClient();
@@ -42,9 +51,13 @@ class HttpClient {
   // Whether Get follows redirects (at most kRedirectMaximum).
   void SetHandleRedirects(bool on) { handle_redirects_ = on; }
 
-  // Limits: connecting, a transfer that receives nothing, and the body's size.
+  // Limits: connecting; a transfer whose speed stays under one byte a second (as libcurl
+  // averages it over the last few seconds) for the idle time, that is one receiving nothing or
+  // next to nothing; the whole download, connecting and redirects included; the body's size,
+  // counted after decoding.
   void SetConnectTimeout(std::chrono::milliseconds t) { connect_timeout_ = t; }
   void SetIdleTimeout(std::chrono::seconds t) { idle_timeout_ = t; }
+  void SetTotalTimeout(std::chrono::milliseconds t) { total_timeout_ = t; }
   void SetMaxBodyBytes(std::size_t n) { max_body_bytes_ = n; }
 
   // The certificate authorities to trust, a PEM file, instead of the system's. Without one, the
@@ -53,12 +66,22 @@ class HttpClient {
   void SetCaCertificates(std::string file) { ca_file_ = std::move(file); }
 
   // Downloads the address; the final response must have a 2xx status. Throws DownloadError,
-  // also when libcurl (loaded by the first download) cannot be loaded.
-  HttpResponse GetResponse(std::string_view address);
+  // also when libcurl (loaded by the first download) cannot be loaded. Without a pump the
+  // transfer blocks the thread. With one, it runs on a thread of its own while this thread calls
+  // pump() every kPumpInterval until it ends; what the pump runs may start further downloads of
+  // this client (they run alongside) or Cancel. An exception from the pump ends the transfer
+  // and propagates.
+  HttpResponse GetResponse(std::string_view address, const std::function<void()>& pump = {});
 
-  // Downloads the address and decodes its body to UTF-8 text (byte order mark, the meta
-  // prescan for HTML types, the header's charset, UTF-8 when valid, else bytes as code points).
-  std::string Get(std::string_view address);
+  // Downloads the address as GetResponse does and decodes its body to UTF-8 text (byte order
+  // mark, the meta prescan for HTML types, the header's charset, UTF-8 when valid, else bytes
+  // as code points).
+  std::string Get(std::string_view address, const std::function<void()>& pump = {});
+
+  // Ends every download of this client in progress, each throwing DownloadError; later ones
+  // are not affected. Callable from any thread. A transfer notices within about a second (libcurl
+  // reports progress about once a second while nothing arrives).
+  void Cancel() { cancels_.fetch_add(1); }
 
   // Closes the connection of the last Get.
   void Disconnect();
@@ -66,9 +89,11 @@ class HttpClient {
  private:
   struct Handles;
   std::unique_ptr<Handles> handles_;
+  std::atomic<unsigned> cancels_{0};
   bool handle_redirects_ = false;
   std::chrono::milliseconds connect_timeout_{30'000};
   std::chrono::seconds idle_timeout_{60};
+  std::chrono::milliseconds total_timeout_{300'000};
   std::size_t max_body_bytes_ = kDefaultMaxBodyBytes;
   std::string ca_file_;
 };

@@ -8,7 +8,9 @@ namespace {
 
 void WaitWhileLoading(const htmldoc::HTMLDocument& document,
                       const std::function<void()>& message_pump) {
-  while (document.readyState() == "loading") message_pump();
+  while (document.readyState() == "loading") {
+    if (message_pump) message_pump();
+  }
 }
 
 }  // namespace
@@ -19,7 +21,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
   http.SetHandleRedirects(true);
   std::optional<std::string> page;
   try {
-    page = http.Get(page_address);
+    page = http.Get(page_address, message_pump);
   } catch (const std::exception& e) {
     if (failure_reason != nullptr) *failure_reason = e.what();
   } catch (...) {

@@ -20,9 +20,13 @@ TForm1::TForm1(std::optional<std::string> page_address)
     : Form(std::move(page_address), kClientWidth, kClientHeight, kPanelHeight) {
   CheckBox1.set_size_request(167, 17);
   PanelRow.put(CheckBox1, 96, 34 - kPanelRowTop);
+  // A close during a run hides the window (forms::Form): the run's download ends with it, and
+  // the run then ends as a failed download ends.
+  cancel_on_hide_ = signal_hide().connect([this] { IdHTTP1.Cancel(); });
 }
 
-TForm1::~TForm1() = default;
+// The window may still be hidden while it is destroyed, after IdHTTP1 is gone.
+TForm1::~TForm1() { cancel_on_hide_.disconnect(); }
 
 std::unique_ptr<htmldoc::HTMLDocument> TForm1::CreateDocument() {
   return std::make_unique<htmldoc::HTMLDocument>();
@@ -32,11 +36,14 @@ void TForm1::Button1Click() {
   Run([this] {
     Memo1.get_buffer()->set_text("");
     const std::string page_address = Edit1.get_text();
+    // The download's waits run every pending event each time they pump; the walk, between
+    // elements, runs them every few milliseconds.
+    const std::function<void()> run_pending = [this] { pump_.RunPending(); };
     const std::function<void()> pump = [this] { pump_(); };
     // The cursor is back to normal, and the document released, before an error shows.
     forms::BusyCursor busy;
     std::unique_ptr<htmldoc::HTMLDocument> document = CreateDocument();
-    if (download::LoadHTMLDocument(IdHTTP1, page_address, *document, pump)) {
+    if (download::LoadHTMLDocument(IdHTTP1, page_address, *document, run_pending)) {
       linkcollect::LinkList links = linkcollect::CollectLinks(
           *document, page_address, 0, "BACKGROUND", [this] { return CheckBox1.get_active(); },
           pump);

@@ -18,7 +18,9 @@ class TForm1 : public forms::Form {
   explicit TForm1(std::optional<std::string> page_address = std::nullopt);
   ~TForm1() override;
 
-  // One run: download the address in Edit1, list its links in Memo1.
+  // One run: download the address in Edit1, list its links in Memo1. The window's events run
+  // during the download as during the walk: a click starts a nested run, and a close cancels
+  // the download (the result stays empty, as for any failed download).
   void Button1Click() override;
 
  protected:
@@ -29,6 +31,9 @@ class TForm1 : public forms::Form {
   // The option beside Button1, and the runs' HTTP client.
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   download::HttpClient IdHTTP1;
+
+ private:
+  sigc::connection cancel_on_hide_;
 };
 
 }  // namespace fetchlinks

@@ -125,9 +125,12 @@ int Run(const listlinks::Options& options) {
       http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));
       http.SetIdleTimeout(std::chrono::seconds(*options.timeout_seconds));
     }
+    if (options.max_time_seconds) {
+      http.SetTotalTimeout(std::chrono::seconds(*options.max_time_seconds));
+    }
     std::string reason;
-    if (!download::LoadHTMLDocument(
-            http, options.source, document, [] {}, &reason)) {
+    // No pump: nothing else runs meanwhile, so the download blocks this thread.
+    if (!download::LoadHTMLDocument(http, options.source, document, {}, &reason)) {
       std::cerr << "listlinks: cannot download " << options.source << ": " << reason << "\n";
       return kFailure;
     }
@@ -190,8 +193,12 @@ int main(int argc, char** argv) {
         "  -a, --absolute     make every link absolute against the page address (a file's\n"
         "                     is its file: address; standard input needs --base)\n"
         "  --base ADDRESS     the page address for --absolute\n"
-        "  --timeout SECONDS  give up connecting, or a transfer that receives nothing,\n"
-        "                     after SECONDS (default 30 and 60)\n"
+        "  --timeout SECONDS  give up connecting after SECONDS (default 30), and a\n"
+        "                     transfer that stays under one byte a second for SECONDS\n"
+        "                     (default 60)\n"
+        "  --max-time SECONDS\n"
+        "                     give up a download still going after SECONDS in all,\n"
+        "                     connecting and redirects included (default 300)\n"
         "  --max-size BYTES   refuse a page larger than BYTES; K, M or G may follow\n"
         "                     (default 256M)\n"
         "  --cacert FILE      trust the certificate authorities of FILE (PEM) instead\n"

@@ -31,6 +31,15 @@ std::size_t ParseSize(const std::string& text) {
   return number * unit;
 }
 
+int Seconds(const std::string& option, const std::string& text) {
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || seconds <= 0) {
+    throw UsageError(option + " needs a whole number of seconds above 0, not \"" + text + "\"");
+  }
+  return seconds;
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
@@ -52,13 +61,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (!only_operands && argument.starts_with("--base=")) {
       options.base = argument.substr(7);
     } else if (!only_operands && (argument == "--timeout" || argument.starts_with("--timeout="))) {
-      const std::string text = argument == "--timeout" ? value(argument) : argument.substr(10);
-      int seconds = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-      if (error != std::errc() || end != text.data() + text.size() || seconds <= 0) {
-        throw UsageError("--timeout needs a whole number of seconds above 0, not \"" + text + "\"");
-      }
-      options.timeout_seconds = seconds;
+      options.timeout_seconds =
+          Seconds("--timeout", argument == "--timeout" ? value(argument) : argument.substr(10));
+    } else if (!only_operands &&
+               (argument == "--max-time" || argument.starts_with("--max-time="))) {
+      options.max_time_seconds =
+          Seconds("--max-time", argument == "--max-time" ? value(argument) : argument.substr(11));
     } else if (!only_operands &&
                (argument == "--max-size" || argument.starts_with("--max-size="))) {
       options.max_size =

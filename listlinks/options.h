@@ -10,9 +10,9 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS] [--timeout "
-    "SECONDS]\n"
-    "                 [--max-size BYTES] [--cacert FILE] ADDRESS|FILE|-";
+    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS]\n"
+    "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
+    "                 ADDRESS|FILE|-";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -23,7 +23,8 @@ class UsageError : public std::runtime_error {
 struct Options {
   bool absolute = false;
   std::optional<std::string> base;
-  std::optional<int> timeout_seconds;   // both limits of the download
+  std::optional<int> timeout_seconds;   // the download's connect and idle limits
+  std::optional<int> max_time_seconds;  // the download's total limit
   std::optional<std::size_t> max_size;  // the most bytes a page may have
   std::optional<std::string> cacert;    // certificate authorities to trust, instead of the system's
   bool help = false;

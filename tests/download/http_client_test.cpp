@@ -1,7 +1,9 @@
 #include "download/http_client.h"
 
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zstd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,13 +12,18 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/download_cases.h"
 #include "tests/support/loopback_servers.h"
 
 namespace download {
 namespace {
 
+using testing_servers::Compress;
+using testing_servers::HeldResponse;
 using testing_servers::HttpServer;
+using testing_servers::RawResponse;
 using testing_servers::RawServer;
+using testing_servers::ZlibFormat;
 
 // Waits until the client closes the connection, answering nothing.
 void Stall(int socket, const std::string&) {
@@ -38,6 +45,7 @@ TEST(HttpClient, SendsExactlyTheRequestHeaders) {
             "Host: 127.0.0.1:" +
                 port +
                 "\r\n"
+                "Accept-Encoding: gzip, deflate\r\n"
                 "Accept: text/html, */*\r\n"
                 "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
                 "\r\n");
@@ -151,6 +159,155 @@ TEST(HttpClient, LimitsEndStalledAndOversizedTransfers) {
   }
   client.SetMaxBodyBytes(1'000'000);
   EXPECT_EQ(client.Get(large.Url("/")).size(), 64u * 0x1000);
+}
+
+std::string Brotli(std::string_view data) {
+  std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                                    data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
+                                    &size, reinterpret_cast<std::uint8_t*>(out.data())));
+  out.resize(size);
+  return out;
+}
+
+std::string Zstd(std::string_view data) {
+  std::string out(ZSTD_compressBound(data.size()), '\0');
+  out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3));
+  return out;
+}
+
+// The server compresses as it likes, asked or not (br and zstd are not asked for): the body is
+// the page all the same.
+TEST(HttpClient, DecodesEveryContentEncodingAskedForOrNot) {
+  const std::string page = "<a href=one.htm>1</a><img src=two.png><a href=three.htm>3</a>";
+  struct Row {
+    std::string name;
+    std::string encoding;
+    std::string body;
+  };
+  const std::vector<Row> rows = {
+      {"Gzip", "gzip", Compress(page, ZlibFormat::kGzip)},
+      {"XGzip", "x-gzip", Compress(page, ZlibFormat::kGzip)},
+      {"Deflate", "deflate", Compress(page, ZlibFormat::kZlib)},
+      {"DeflateWithoutZlibHeader", "deflate", Compress(page, ZlibFormat::kRawDeflate)},
+      {"Brotli", "br", Brotli(page)},
+      {"Zstd", "zstd", Zstd(page)},
+      {"GzipTwice", "gzip, gzip", Compress(Compress(page, ZlibFormat::kGzip), ZlibFormat::kGzip)},
+      {"Identity", "identity", page},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RawServer server([&](int socket, const std::string&) {
+      RawServer::Send(
+          socket,
+          RawResponse("Content-Type: text/html\r\nContent-Encoding: " + row.encoding + "\r\n",
+                      row.body));
+    });
+    HttpClient client;
+    EXPECT_EQ(client.Get(server.Url("/")), page);
+  }
+}
+
+// The body limit counts the decoded bytes: a small compressed body that inflates past it is
+// refused like a large one.
+TEST(HttpClient, TheBodyLimitBoundsTheDecodedBody) {
+  const std::size_t decoded_size = std::size_t{2} << 20;
+  const std::string bomb =
+      Compress(std::string(std::size_t{1} << 16, '\0'), ZlibFormat::kGzip, decoded_size >> 16);
+  ASSERT_LT(bomb.size(), std::size_t{1} << 20);
+  RawServer server([&](int socket, const std::string&) {
+    RawServer::Send(socket, RawResponse("Content-Encoding: gzip\r\n", bomb));
+  });
+  HttpClient client;
+  client.SetMaxBodyBytes(decoded_size - 1);
+  try {
+    client.Get(server.Url("/"));
+    ADD_FAILURE() << "a body over the limit once decoded was accepted";
+  } catch (const DownloadError& e) {
+    EXPECT_STREQ(e.what(), "the page is larger than the limit");
+  }
+  client.SetMaxBodyBytes(decoded_size);
+  EXPECT_EQ(client.GetResponse(server.Url("/")).body.size(), decoded_size);
+}
+
+// A byte a second is about the idle limit's one byte a second, so that limit cannot be counted
+// on to end it: the total limit does.
+TEST(HttpClient, TheTotalLimitEndsADripThatNeverStalls) {
+  RawServer drip([](int socket, const std::string&) {
+    testing_servers::DripUntilClosed(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n");
+  });
+  HttpClient client;
+  client.SetTotalTimeout(std::chrono::seconds(1));
+  try {
+    client.Get(drip.Url("/"));
+    ADD_FAILURE() << "the drip was downloaded";
+  } catch (const DownloadError& e) {
+    EXPECT_NE(std::string(e.what()).find("Timeout was reached: Operation timed out after"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// What the pump of a download does while the server holds the response ends the transfer: the
+// server sees the connection closed before it answers.
+TEST(HttpClient, ThePumpCanEndTheDownloadItWaitsFor) {
+  struct Row {
+    std::string name;
+    std::function<void(HttpClient&)> in_pump;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"Cancel", [](HttpClient& client) { client.Cancel(); }, "the download was cancelled"},
+      {"Throw", [](HttpClient&) { throw std::logic_error("the pump failed"); }, "the pump failed"},
+  };
+  HttpServer later;
+  later.server().Get("/later", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("later", "text/html");
+  });
+  later.Start();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HeldResponse held(RawResponse("", "held"));
+    HttpClient client;
+    try {
+      client.Get(held.Url("/"), [&] {
+        if (held.holding()) row.in_pump(client);
+      });
+      ADD_FAILURE() << "the download ended by itself";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), row.error);
+    }
+    client.Disconnect();
+    EXPECT_TRUE(held.WaitUntilHandled());
+    // Only the downloads in progress were ended.
+    EXPECT_EQ(client.Get(later.Url("/later"), [] {}), "later");
+  }
+}
+
+// A download started by the pump of another runs alongside it and ends first; both share the
+// client's cookies.
+TEST(HttpClient, DownloadsStartedByThePumpRunAlongside) {
+  HttpServer server;
+  server.server().Get("/inner", [](const httplib::Request&, httplib::Response& r) {
+    r.set_header("Set-Cookie", "inner=1; Path=/");
+    r.set_content("inner", "text/html");
+  });
+  server.server().Get("/cookie", [](const httplib::Request& q, httplib::Response& r) {
+    r.set_content(q.get_header_value("Cookie"), "text/plain");
+  });
+  server.Start();
+  HeldResponse held(RawResponse("Content-Type: text/html\r\n", "outer"));
+  HttpClient client;
+  std::string inner;
+  const std::string outer = client.Get(held.Url("/"), [&] {
+    if (!held.holding() || !inner.empty()) return;
+    inner = client.Get(server.Url("/inner"), [] {});
+    held.Release();
+  });
+  EXPECT_EQ(inner, "inner");
+  EXPECT_EQ(outer, "outer");
+  EXPECT_EQ(client.Get(server.Url("/cookie"), [] {}), "inner=1");
 }
 
 TEST(HttpClient, IgnoresProxyVariables) {

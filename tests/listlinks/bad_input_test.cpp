@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/loopback_servers.h"
 #include "run_listlinks.h"
+#include "tests/support/download_cases.h"
+#include "tests/support/loopback_servers.h"
 
 namespace {
 
@@ -98,6 +99,21 @@ class Text {
  private:
   std::function<std::string()> make_;
 };
+
+// The piece, repeated, compressed in the format when the request comes in, and sent with the
+// encoding whatever the request asked for.
+RawServer::Handler ServeCompressed(std::string encoding, testing_servers::ZlibFormat format,
+                                   Text piece, std::size_t times = 1) {
+  return [=](int socket, const std::string&) {
+    const std::string bytes = testing_servers::Compress(piece(), format, times);
+    RawServer::Send(socket,
+                    HttpHead("200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding +
+                             "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n"));
+    RawServer::Send(socket, bytes);
+  };
+}
+
+const std::string kThreeLinks = "<a href=one.htm></a><img src=two.png><a href=three.htm></a>";
 
 struct Row {
   const char* id;
@@ -272,6 +288,34 @@ std::vector<Row> Rows() {
            },
        .address = "{origin}/endless.htm",
        .options = {"--timeout", "2"},
+       .status = kFailure,
+       .reason = "the page is larger than the limit"},
+      // A byte a second is about the idle limit's one byte a second: the total limit ends it.
+      {.id = "one_byte_a_second_with_max_time",
+       .serve =
+           [](int socket, const std::string&) {
+             testing_servers::DripUntilClosed(socket,
+                                              HttpHead("200 OK\r\nContent-Type: text/html\r\n"));
+           },
+       .address = "{origin}/drip.htm",
+       .options = {"--max-time", "1"},
+       .status = kFailure,
+       .reason = "Timeout was reached: Operation timed out after"},
+      {.id = "gzip_unasked",
+       .serve = ServeCompressed("gzip", testing_servers::ZlibFormat::kGzip, kThreeLinks),
+       .address = "{origin}/gzip.htm",
+       .status = kLinks,
+       .out = "one.htm\ntwo.png\nthree.htm\n"},
+      {.id = "deflate_unasked",
+       .serve = ServeCompressed("deflate", testing_servers::ZlibFormat::kZlib, kThreeLinks),
+       .address = "{origin}/deflate.htm",
+       .status = kLinks,
+       .out = "one.htm\ntwo.png\nthree.htm\n"},
+      // A quarter of a megabyte that inflates past the 256 MiB limit.
+      {.id = "gzip_bomb",
+       .serve = ServeCompressed("gzip", testing_servers::ZlibFormat::kGzip,
+                                Text([] { return std::string(std::size_t{1} << 20, '\0'); }), 257),
+       .address = "{origin}/bomb.htm",
        .status = kFailure,
        .reason = "the page is larger than the limit"},
       {.id = "redirect_loop",

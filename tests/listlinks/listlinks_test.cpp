@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/loopback_servers.h"
 #include "run_listlinks.h"
+#include "tests/support/loopback_servers.h"
 
 namespace {
 
@@ -106,6 +106,9 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
                                              {"a", "b"},
                                              {"--timeout", "0", "x"},
                                              {"--timeout", "ten", "x"},
+                                             {"--max-time", "0", "x"},
+                                             {"--max-time=1.5", "x"},
+                                             {"--max-time"},
                                              {"--base"}}) {
     const Result r = Run(bad);
     EXPECT_EQ(r.status, 2);

@@ -1,0 +1,159 @@
+// The fetchlinks window while its download runs, for real under Xvfb: the server holds the
+// response until the test releases it, so "during the download" is a condition, not a time.
+#include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
+
+#include "fetchlinks/form1.h"
+#include "tests/support/download_cases.h"
+#include "tests/support/gtk_test_support.h"
+#include "tests/support/loopback_servers.h"
+
+namespace fetchlinks {
+namespace {
+
+using gtk_testing::RunPending;
+using gtk_testing::RunUntil;
+using gtk_testing::SoonInsidePump;
+using testing_servers::HeldResponse;
+using testing_servers::RawResponse;
+
+const std::string kHeldPage = "<a href=held1.htm></a><a href=held2.htm></a>";
+const std::string kHeldLinks = "held1.htm\r\nheld2.htm\r\n";
+
+std::string Memo(TForm1& form) { return form.Memo1.get_buffer()->get_text().raw(); }
+
+// A document that runs an action from the first pump of the walk over it.
+class WalkWatchingDocument : public htmldoc::HTMLDocument {
+ public:
+  explicit WalkWatchingDocument(std::function<void()> in_walk) : in_walk_(std::move(in_walk)) {}
+  std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override {
+    if (in_walk_) SoonInsidePump(std::exchange(in_walk_, nullptr));
+    return HTMLDocument::all();
+  }
+
+ private:
+  mutable std::function<void()> in_walk_;
+};
+
+class WalkWatchingForm : public TForm1 {
+ public:
+  std::function<void()> in_walk;
+
+ protected:
+  std::unique_ptr<htmldoc::HTMLDocument> CreateDocument() override {
+    return std::make_unique<WalkWatchingDocument>(std::exchange(in_walk, nullptr));
+  }
+};
+
+class DownloadWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new testing_servers::HttpServer;
+    server_->server().Get("/two.html", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<link rel=stylesheet href=style.css><a href=index.html>", "text/html");
+    });
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
+    server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
+      r.set_content(big, "text/html");
+    });
+    server_->Start();
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  void SetUp() override {
+    form_ = std::make_unique<WalkWatchingForm>();
+    form_->present();
+    RunPending();
+    form_->Memo1.get_buffer()->set_text("previous result");
+  }
+  void TearDown() override {
+    held_.Release();
+    form_.reset();
+    RunPending();
+  }
+
+  void Run(const std::string& address) {
+    form_->Edit1.set_text(address);
+    g_signal_emit_by_name(form_->Button1.gobj(), "clicked");
+  }
+
+  static testing_servers::HttpServer* server_;
+  HeldResponse held_{RawResponse("Content-Type: text/html\r\n", kHeldPage)};
+  std::unique_ptr<WalkWatchingForm> form_;
+};
+
+testing_servers::HttpServer* DownloadWindowTest::server_ = nullptr;
+
+TEST_F(DownloadWindowTest, TheWindowDrawsAndTakesAClickWhileTheServerHoldsThePage) {
+  bool held_when_clicked = false;
+  std::string memo_before_click = "not run";
+  bool drew_a_frame = false;
+  std::string nested_result;
+  SoonInsidePump([&] {
+    ASSERT_TRUE(RunUntil([&] { return held_.holding(); }));
+    held_when_clicked = form_->running();
+    memo_before_click = Memo(*form_);
+    form_->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+      drew_a_frame = true;
+      return false;
+    });
+    EXPECT_TRUE(RunUntil([&] { return drew_a_frame; }));
+    form_->Edit1.set_text(server_->Url("/two.html"));
+    form_->Button1Click();
+    nested_result = Memo(*form_);
+    held_.Release();
+  });
+  Run(held_.Url("/held.html"));
+  EXPECT_TRUE(held_when_clicked);
+  EXPECT_EQ(memo_before_click, "");  // the old result is gone from the screen at once
+  EXPECT_EQ(nested_result, "style.css\r\nindex.html\r\n");
+  EXPECT_EQ(Memo(*form_), kHeldLinks);  // the first run writes last
+  EXPECT_FALSE(form_->running());
+  EXPECT_FALSE(form_->get_cursor());
+}
+
+TEST_F(DownloadWindowTest, ClosingDuringTheDownloadCancelsItAndEndsTheRunQuietly) {
+  // Only the cancel can end the download before the test's deadline.
+  form_->IdHTTP1.SetIdleTimeout(std::chrono::hours(1));
+  form_->IdHTTP1.SetTotalTimeout(std::chrono::hours(1));
+  SoonInsidePump([&] {
+    ASSERT_TRUE(RunUntil([&] { return held_.holding(); }));
+    form_->close();
+  });
+  Run(held_.Url("/held.html"));
+  EXPECT_FALSE(form_->get_visible());
+  EXPECT_FALSE(form_->running());
+  EXPECT_EQ(Memo(*form_), "");
+  EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());  // no error dialog
+  // The client hung up while the response was still held.
+  EXPECT_TRUE(held_.WaitUntilHandled());
+}
+
+// Against the case above: once the download is done, a close lets the walk run to its end.
+TEST_F(DownloadWindowTest, ClosingDuringTheWalkLetsTheRunFinish) {
+  bool closed_in_run = false;
+  form_->in_walk = [&] {
+    closed_in_run = form_->running();
+    form_->close();
+  };
+  Run(server_->Url("/big.html"));
+  EXPECT_TRUE(closed_in_run);
+  EXPECT_FALSE(form_->get_visible());
+  EXPECT_TRUE(Memo(*form_).starts_with("l0.htm\r\n"));
+  EXPECT_TRUE(Memo(*form_).ends_with("l99999.htm\r\n"));
+}
+
+TEST_F(DownloadWindowTest, ListsAPageCompressedWhatTheRequestSays) {
+  testing_servers::RawServer gzip([](int socket, const std::string&) {
+    testing_servers::RawServer::Send(
+        socket, RawResponse("Content-Type: text/html\r\nContent-Encoding: gzip\r\n",
+                            testing_servers::Gzip(
+                                "<a href=one.htm></a><img src=two.png><a href=three.htm></a>")));
+  });
+  Run(gzip.Url("/gzip.html"));
+  EXPECT_EQ(Memo(*form_), "one.htm\r\ntwo.png\r\nthree.htm\r\n");
+}
+
+}  // namespace
+}  // namespace fetchlinks
