@@ -197,32 +197,15 @@ TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
   EXPECT_TRUE(MemoText(*form_).ends_with("l99999.htm\r\n"));
 }
 
-// How the window is closed: by its close button (the action the button activates), or by a key.
-struct CloseWay {
-  const char* name;
-  guint key;  // 0: the close button
-};
-
-constexpr CloseWay kCloseWays[] = {
-    {"close button", 0}, {"Ctrl+W", GDK_KEY_w}, {"Ctrl+Q", GDK_KEY_q}};
-
-void CloseBy(const CloseWay& way, Gtk::Window& window) {
-  if (way.key == 0) {
-    EXPECT_TRUE(window.activate_action("window.close"));
-  } else {
-    EXPECT_TRUE(gtk_testing::ActivateShortcut(window, way.key, Gdk::ModifierType::CONTROL_MASK));
-  }
-}
-
 TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
-  for (const CloseWay& way : kCloseWays) {
+  for (const gtk_testing::CloseWay& way : gtk_testing::kCloseWays) {
     SCOPED_TRACE(way.name);
     // Between runs the window goes at once.
     {
       TForm1 idle;
       idle.present();
       RunPending();
-      CloseBy(way, idle);
+      EXPECT_TRUE(gtk_testing::CloseBy(way, idle));
       EXPECT_FALSE(gtk_testing::Shown(idle));
     }
     // During a run it goes from the screen at once, and the run goes on to its end.
@@ -230,7 +213,7 @@ TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
     walking.present();
     RunPending();
     InsidePump close(walking.message_pump(), 1, [&] {
-      CloseBy(way, walking);
+      EXPECT_TRUE(gtk_testing::CloseBy(way, walking));
       EXPECT_FALSE(walking.get_visible());
     });
     walking.Edit1.set_text(Url("/big.html"));

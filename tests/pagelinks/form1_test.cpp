@@ -275,23 +275,14 @@ TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
 }
 
 TEST_F(Form1Test, CtrlWAndCtrlQDuringAWaitCloseTheWindowAsItsCloseButtonDoes) {
-  struct Way {
-    const char* name;
-    guint key;  // 0: the close button (the action it activates)
-  };
-  for (const Way& way :
-       {Way{"close button", 0}, Way{"Ctrl+W", GDK_KEY_w}, Way{"Ctrl+Q", GDK_KEY_q}}) {
+  for (const gtk_testing::CloseWay& way : gtk_testing::kCloseWays) {
     SCOPED_TRACE(way.name);
     TForm1 form;
     form.present();
     RunPending();
     InsidePump close(form.message_pump(), 1, [&] {
       EXPECT_EQ(form.stage(), TForm1::RunStage::waiting_for_browser);
-      if (way.key == 0) {
-        EXPECT_TRUE(form.activate_action("window.close"));
-      } else {
-        EXPECT_TRUE(gtk_testing::ActivateShortcut(form, way.key, Gdk::ModifierType::CONTROL_MASK));
-      }
+      EXPECT_TRUE(gtk_testing::CloseBy(way, form));
       EXPECT_FALSE(form.get_visible());
     });
     form.Edit1.set_text(Url("/a/first.html"));

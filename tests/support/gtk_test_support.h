@@ -143,6 +143,22 @@ inline bool ActivateShortcut(Gtk::Widget& widget, guint keyval, Gdk::ModifierTyp
   return false;
 }
 
+// How the user closes a window: by its close button (the action the button activates), or by a
+// key with Ctrl.
+struct CloseWay {
+  const char* name;
+  guint key;  // 0: the close button
+};
+
+inline constexpr CloseWay kCloseWays[] = {
+    {"close button", 0}, {"Ctrl+W", GDK_KEY_w}, {"Ctrl+Q", GDK_KEY_q}};
+
+// Closes the window that way; false when the window has no such way.
+inline bool CloseBy(const CloseWay& way, Gtk::Window& window) {
+  if (way.key == 0) return window.activate_action("window.close");
+  return ActivateShortcut(window, way.key, Gdk::ModifierType::CONTROL_MASK);
+}
+
 // Whether one tag of the view's buffer that turns off Pango's hyphens at line breaks covers
 // its whole text.
 inline bool NoHyphensOverTheWholeText(Gtk::TextView& view) {
