@@ -32,8 +32,9 @@ Form::Form(std::optional<std::string> page_address, int client_width, int client
   Button1.signal_clicked().connect([this] { Button1Click(); });
   Edit1.signal_activate().connect([this] { Button1Click(); });
   signal_close_request().connect([this] { return OnCloseRequest(); }, false);
-  // The close button's own action, so that a close during a run is deferred in the same way.
-  // In the capture phase: no control with the focus (the browser strip) keeps the keys.
+  // Ctrl+W and Ctrl+Q activate the close button's own action, so that a close during a run is
+  // deferred as the button's is; in the capture phase, so that no control with the focus (the
+  // browser strip) keeps the keys.
   close_keys_ = Gtk::ShortcutController::create();
   close_keys_->set_name("close-keys");
   close_keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);

@@ -22,8 +22,7 @@ class MessagePump {
       : context_(std::move(context)) {}
 
   void operator()() {
-    if (call_hook_) [[unlikely]]
-      RunCallHook();
+    if (call_hook_) RunCallHook();
     if (++calls_ % kCallsPerClockRead != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_run_ < kInterval) return;
@@ -33,8 +32,7 @@ class MessagePump {
 
   // Runs every pending event now.
   void RunPending() {
-    if (call_hook_) [[unlikely]]
-      RunCallHook();
+    if (call_hook_) RunCallHook();
     RunEvents();
   }
 
