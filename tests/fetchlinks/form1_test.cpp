@@ -137,9 +137,8 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   Run(Url("/empty.html"));
   EXPECT_EQ(MemoText(*form_), "リンク情報なし");
 
-  for (const std::string& failing_address :
-       {Url("/missing.html"),
-        "http://127.0.0.1:" + std::to_string(testing_servers::FreeLoopbackPort()) + "/"}) {
+  const testing_servers::RefusingPort refusing;
+  for (const std::string& failing_address : {Url("/missing.html"), refusing.Url("/")}) {
     Run(failing_address);
     EXPECT_EQ(MemoText(*form_), "") << failing_address;
     EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());

@@ -169,12 +169,8 @@ TEST_F(Form1Test, OptionsGiveExpandedAddressesOrAbsoluteOnesAgainstTheTypedAddre
 }
 
 TEST_F(Form1Test, AnAddressThatCannotBeLoadedListsThePageThatSaysWhy) {
-  int closed_port = 0;
-  {
-    testing_servers::HttpServer closed;
-    closed_port = closed.port();
-  }
-  Run("http://127.0.0.1:" + std::to_string(closed_port) + "/gone.html");
+  const testing_servers::RefusingPort refusing;
+  Run(refusing.Url("/gone.html"));
   EXPECT_EQ(Memo(), "リンク情報なし");
 }
 

@@ -140,12 +140,8 @@ TEST_F(WebBrowserTest, AnAddressThatCannotBeLoadedGivesAPageWithoutLinks) {
   server_.Page("/page.html", "<a href=link.html>1</a>");
   server_.Start();
   Load(Url("/page.html"));
-  int closed_port = 0;
-  {
-    testing_servers::HttpServer closed;
-    closed_port = closed.port();
-  }
-  Load("http://127.0.0.1:" + std::to_string(closed_port) + "/gone.html");
+  const testing_servers::RefusingPort refusing;
+  Load(refusing.Url("/gone.html"));
   auto all = Snapshot();
   EXPECT_GT(all->length(), 0);
   for (std::int32_t i = 0; i < all->length(); ++i) {
