@@ -199,9 +199,13 @@ TEST_F(Form1Test, TheFirstWaitEndsAtInteractiveAndTheRunWaitsForComplete) {
 }
 
 TEST_F(Form1Test, WaitsEndAtTheLimitWithTheNavigationStopped) {
-  // No answer at all: no document.
+  // No answer at all: no document. The wait reaches its limit once the browser has asked for
+  // the page: the engine can lose the next navigation after a stop before a load has started.
   form_.set_wait_limit(std::chrono::milliseconds(300));
+  InsidePump asked(form_.message_pump(), 1,
+                   [&] { RunUntil([&] { return server_.Asked("/held.html"); }); });
   Run(Url("/held.html"));
+  EXPECT_TRUE(asked.ran());
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(form_).empty());
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kComplete);
