@@ -1,5 +1,9 @@
 #include "forms/form.h"
 
+#include <gtkmm/shortcut.h>
+#include <gtkmm/shortcutaction.h>
+#include <gtkmm/shortcuttrigger.h>
+
 #include <exception>
 
 #include "forms/error_display.h"
@@ -28,6 +32,18 @@ Form::Form(std::optional<std::string> page_address, int client_width, int client
   Button1.signal_clicked().connect([this] { Button1Click(); });
   Edit1.signal_activate().connect([this] { Button1Click(); });
   signal_close_request().connect([this] { return OnCloseRequest(); }, false);
+  // Ctrl+W and Ctrl+Q activate the close button's own action, so that a close during a run is
+  // deferred as the button's is; in the capture phase, so that no control with the focus (the
+  // browser strip) keeps the keys.
+  close_keys_ = Gtk::ShortcutController::create();
+  close_keys_->set_name("close-keys");
+  close_keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  for (const guint key : {GDK_KEY_w, GDK_KEY_q}) {
+    close_keys_->add_shortcut(
+        Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(key, Gdk::ModifierType::CONTROL_MASK),
+                              Gtk::NamedAction::create("window.close")));
+  }
+  add_controller(close_keys_);
   FormCreate();
 }
 

@@ -9,6 +9,7 @@
 #include <gtkmm/fixed.h>
 #include <gtkmm/headerbar.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/shortcutcontroller.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
@@ -36,6 +37,9 @@ class Form : public Gtk::Window {
   // Whether a run is going on (runs nest when a click comes in during a wait or the walk).
   bool running() const { return runs_ > 0; }
 
+  // The pump the runs hand to their walks and waits.
+  MessagePump& message_pump() { return pump_; }
+
   // Widgets, in layout order.
   Gtk::HeaderBar TitleBar;
   Gtk::Box Root{Gtk::Orientation::VERTICAL};
@@ -49,7 +53,7 @@ class Form : public Gtk::Window {
  protected:
   // The frame with the client area client_width x client_height, the panel panel_height high
   // holding Edit1 and, below it, Button1; Memo1 under the panel. Button1 and Enter in Edit1 start
-  // a run.
+  // a run; Ctrl+W and Ctrl+Q close the window as its close button does.
   Form(std::optional<std::string> page_address, int client_width, int client_height,
        int panel_height);
 
@@ -66,6 +70,7 @@ class Form : public Gtk::Window {
 
  private:
   FormStyle style_;
+  Glib::RefPtr<Gtk::ShortcutController> close_keys_;
   std::string default_page_url_;
   int runs_ = 0;
   bool close_pending_ = false;

@@ -35,7 +35,23 @@ void SetUpAddressBox(Gtk::Entry& edit, int client_width) {
 }
 
 void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo) {
-  memo.get_buffer()->set_text("Memo1");
+  // Pango puts a hyphen at a break inside a word, which character wrapping makes in every long
+  // address: all text that goes in carries a tag without them, so addresses show as they are.
+  const Glib::RefPtr<Gtk::TextBuffer> buffer = memo.get_buffer();
+  const Glib::RefPtr<Gtk::TextTag> no_hyphens = buffer->create_tag();
+  no_hyphens->property_insert_hyphens() = false;
+  buffer->signal_insert().connect(
+      [no_hyphens](Gtk::TextBuffer::iterator& end, const Glib::ustring& text, int) {
+        const Glib::RefPtr<Gtk::TextBuffer> inserted_into = end.get_buffer();
+        const int end_offset = end.get_offset();
+        inserted_into->apply_tag(
+            no_hyphens,
+            inserted_into->get_iter_at_offset(end_offset - static_cast<int>(text.size())), end);
+        // Applying a tag invalidates the iterators; the handlers after this one get it back.
+        end = inserted_into->get_iter_at_offset(end_offset);
+      },
+      true);
+  buffer->set_text("Memo1");
   memo.set_wrap_mode(Gtk::WrapMode::CHAR);
   // Tab goes on to the next control, as in the other boxes; it types no tab character.
   memo.set_accepts_tab(false);

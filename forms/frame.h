@@ -21,9 +21,9 @@ void SetUpFormFrame(Gtk::Window& window, Gtk::HeaderBar& title_bar, Gtk::Widget&
 // client_width wide, widening and narrowing with the window.
 void SetUpAddressBox(Gtk::Entry& edit, int client_width);
 
-// The result area: "Memo1" at first, editable, long lines wrapped at its width, both scroll
-// bars always there beside the text (overlay ones resize as the pointer passes), filling the
-// rest of the window.
+// The result area: "Memo1" at first, editable, long lines wrapped at its width with no hyphen
+// added at the breaks, both scroll bars always there beside the text (overlay ones resize as
+// the pointer passes), filling the rest of the window.
 void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo);
 
 }  // namespace forms

@@ -4,6 +4,8 @@
 #include <glibmm/main.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace forms {
 
@@ -20,23 +22,40 @@ class MessagePump {
       : context_(std::move(context)) {}
 
   void operator()() {
+    if (call_hook_) RunCallHook();
     if (++calls_ % kCallsPerClockRead != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_run_ < kInterval) return;
-    RunPending();
+    RunEvents();
     last_run_ = std::chrono::steady_clock::now();
   }
 
   // Runs every pending event now.
   void RunPending() {
+    if (call_hook_) RunCallHook();
+    RunEvents();
+  }
+
+  // For tests, which act at a point of a run rather than at a moment: the hook runs at the start
+  // of every call of the pump (of either kind), before that call's events, for as long as it
+  // returns true. The pump calls made inside the hook do not run it again.
+  void SetCallHook(std::function<bool()> hook) { call_hook_ = std::move(hook); }
+
+ private:
+  void RunEvents() {
     while (context_->iteration(false)) {
     }
   }
 
- private:
+  void RunCallHook() {
+    std::function<bool()> hook = std::exchange(call_hook_, nullptr);
+    if (hook() && !call_hook_) call_hook_ = std::move(hook);
+  }
+
   Glib::RefPtr<Glib::MainContext> context_;
   std::chrono::steady_clock::time_point last_run_{};
   unsigned calls_ = kCallsPerClockRead - 1;  // the first call reads the clock
+  std::function<bool()> call_hook_;
 };
 
 }  // namespace forms

@@ -3,7 +3,6 @@
 
 #include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
-#include <gtkmm/messagedialog.h>
 
 #include <filesystem>
 
@@ -13,8 +12,13 @@
 namespace fetchlinks {
 namespace {
 
+using gtk_testing::DialogAnswerer;
+using gtk_testing::InsidePump;
 using gtk_testing::RunPending;
-using gtk_testing::SoonInsidePump;
+
+// A link longer than Memo1 is wide, which the result area wraps.
+const std::string kLongLink =
+    "deep/" + std::string(200, 'a') + "/" + std::string(100, 'b') + ".html";
 
 // A window whose documents fail while the walk reads them.
 class FailingDocument : public htmldoc::HTMLDocument {
@@ -46,6 +50,9 @@ class Form1Test : public ::testing::Test {
     for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
     server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
       r.set_content(big, "text/html");
+    });
+    server_->server().Get("/long.html", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<a href=" + kLongLink + ">long</a>", "text/html");
     });
     server_->Start();
   }
@@ -130,9 +137,8 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   Run(Url("/empty.html"));
   EXPECT_EQ(MemoText(*form_), "リンク情報なし");
 
-  for (const std::string& failing_address :
-       {Url("/missing.html"),
-        "http://127.0.0.1:" + std::to_string(testing_servers::FreeLoopbackPort()) + "/"}) {
+  const testing_servers::RefusingPort refusing;
+  for (const std::string& failing_address : {Url("/missing.html"), refusing.Url("/")}) {
     Run(failing_address);
     EXPECT_EQ(MemoText(*form_), "") << failing_address;
     EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
@@ -142,22 +148,12 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   FailingForm failing;
   failing.present();
   failing.Memo1.get_buffer()->set_text("previous result");
-  std::string title, text;
-  Glib::signal_timeout().connect_once(
-      [&] {
-        for (Gtk::Window* window : gtk_testing::OtherVisibleWindows(failing)) {
-          if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
-            title = dialog->get_title();
-            text = dialog->property_text().get_value().raw();
-            dialog->response(Gtk::ResponseType::OK);
-          }
-        }
-      },
-      200);
+  DialogAnswerer answerer;
   failing.Edit1.set_text(Url("/about.html"));
   failing.Button1Click();
-  EXPECT_EQ(title, "fetchlinks");
-  EXPECT_EQ(text, "The element collection is not available.");
+  EXPECT_EQ(answerer.answered(), 1);
+  EXPECT_EQ(answerer.title(), "fetchlinks");
+  EXPECT_EQ(answerer.text(), "The element collection is not available.");
   EXPECT_EQ(MemoText(failing), "");
   EXPECT_FALSE(failing.get_cursor());
   EXPECT_FALSE(failing.running());
@@ -165,13 +161,14 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
 
 TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
   bool second_ran = false;
-  SoonInsidePump([&] {
+  InsidePump second_click(form_->message_pump(), 1, [&] {
     EXPECT_TRUE(form_->running());
     form_->Edit1.set_text(Url("/about.html"));
     form_->Button1Click();
     second_ran = MemoText(*form_) == "style.css\r\nindex.html\r\n";
   });
   Run(Url("/big.html"));
+  EXPECT_TRUE(second_click.ran());
   EXPECT_TRUE(second_ran);
   const std::string memo = MemoText(*form_);
   EXPECT_TRUE(memo.starts_with("l0.htm\r\nl1.htm\r\n")) << memo.substr(0, 40);
@@ -179,20 +176,66 @@ TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
 }
 
 TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
-  // The first pump of the walk comes after its first element: tick the box a little later.
-  SoonInsidePump(
-      [&] { Glib::signal_timeout().connect_once([&] { form_->CheckBox1.set_active(true); }, 5); });
+  // The walk pumps once after each element: HTML, HEAD, BODY, then a P and an A for each link,
+  // the A of "l<k>.htm" being element 4 + 2k. Ticked at the 2000th call, after element 1999,
+  // the box holds from the A of l998.htm on.
+  InsidePump tick(form_->message_pump(), 2000, [&] { form_->CheckBox1.set_active(true); });
   Run(Url("/big.html"));
+  EXPECT_TRUE(tick.ran());
   const std::string memo = MemoText(*form_);
   EXPECT_TRUE(memo.starts_with("l0.htm\r\n")) << memo.substr(0, 40);
+  EXPECT_NE(memo.find("\r\nl997.htm\r\n" + Url("/l998.htm") + "\r\n"), std::string::npos);
   EXPECT_TRUE(memo.ends_with(Url("/l99999.htm") + "\r\n"));
 }
 
 TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
-  SoonInsidePump([&] { form_->close(); });
+  InsidePump close(form_->message_pump(), 1, [&] { form_->close(); });
   Run(Url("/big.html"));
+  EXPECT_TRUE(close.ran());
   EXPECT_FALSE(form_->get_visible());
   EXPECT_TRUE(MemoText(*form_).ends_with("l99999.htm\r\n"));
+}
+
+TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
+  for (const gtk_testing::CloseWay& way : gtk_testing::kCloseWays) {
+    SCOPED_TRACE(way.name);
+    // Between runs the window goes at once.
+    {
+      TForm1 idle;
+      idle.present();
+      RunPending();
+      EXPECT_TRUE(gtk_testing::CloseBy(way, idle));
+      EXPECT_FALSE(gtk_testing::Shown(idle));
+    }
+    // During a run it goes from the screen at once, and the run goes on to its end.
+    TForm1 walking;
+    walking.present();
+    RunPending();
+    InsidePump close(walking.message_pump(), 1, [&] {
+      EXPECT_TRUE(gtk_testing::CloseBy(way, walking));
+      EXPECT_FALSE(walking.get_visible());
+    });
+    walking.Edit1.set_text(Url("/big.html"));
+    Click(walking.Button1);
+    EXPECT_TRUE(close.ran());
+    EXPECT_FALSE(walking.get_visible());
+    EXPECT_FALSE(walking.running());
+    EXPECT_TRUE(MemoText(walking).ends_with("l99999.htm\r\n"));
+    // No error showed either: the only other window is the fixture's.
+    EXPECT_EQ(gtk_testing::OtherVisibleWindows(walking), std::vector<Gtk::Window*>{form_.get()});
+  }
+}
+
+TEST_F(Form1Test, Memo1ShowsALongAddressWithoutHyphensAtItsBreaks) {
+  EXPECT_TRUE(gtk_testing::NoHyphensOverTheWholeText(form_->Memo1));
+  Run(Url("/long.html"));
+  EXPECT_EQ(MemoText(*form_), kLongLink + "\r\n");
+  EXPECT_TRUE(gtk_testing::NoHyphensOverTheWholeText(form_->Memo1));
+  // What the user types or pastes, at the end or inside, shows so too.
+  auto buffer = form_->Memo1.get_buffer();
+  buffer->insert(buffer->end(), "typed/" + std::string(100, 'c'));
+  buffer->insert(buffer->get_iter_at_offset(10), std::string(50, 'd'));
+  EXPECT_TRUE(gtk_testing::NoHyphensOverTheWholeText(form_->Memo1));
 }
 
 }  // namespace

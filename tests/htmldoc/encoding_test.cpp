@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/test_names.h"
+
 namespace htmldoc {
 namespace {
 
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"bogus", std::nullopt}, LabelCase{"", std::nullopt},
                     LabelCase{"utf-7", std::nullopt}, LabelCase{"utf 8", std::nullopt},
                     LabelCase{"\vutf-8", std::nullopt}, LabelCase{"utf-8\xC2\xA0", std::nullopt},
-                    LabelCase{std::string(kBytesAsCodePoints), std::nullopt}));
+                    LabelCase{std::string(kBytesAsCodePoints), std::nullopt}),
+    [](const auto& info) { return test_names::CaseName(info.index, {info.param.label}); });
 
 // ---- Decoders ----
 
@@ -66,6 +69,10 @@ TEST_P(DecodeTest, GivesTheStandardsText) {
 }
 
 const std::string kFffd = "\xEF\xBF\xBD";
+
+std::string DecodeCaseName(const testing::TestParamInfo<DecodeCase>& info) {
+  return test_names::CaseName(info.index, {info.param.encoding, info.param.bytes});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     SingleByte, DecodeTest,
@@ -86,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"x-user-defined", "A\x80\xFF", "A\xEF\x9E\x80\xEF\x9F\xBF"},
         // Each byte is its own code point, not windows-1252.
         DecodeCase{std::string_view(kBytesAsCodePoints), "\x80\xE9", "\xC2\x80\xC3\xA9"},
-        DecodeCase{"replacement", "<p>abc", kFffd}, DecodeCase{"replacement", "", ""}));
+        DecodeCase{"replacement", "<p>abc", kFffd}, DecodeCase{"replacement", "", ""}),
+    DecodeCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     MultiByte, DecodeTest,
@@ -120,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Two escape sequences in a row, a lone escape, a pair cut by the end.
         DecodeCase{"ISO-2022-JP", "\x1B$B\x1B(BA", kFffd + "A"},
         DecodeCase{"ISO-2022-JP", "a\x1B$", "a" + kFffd + "$"},
-        DecodeCase{"ISO-2022-JP", "\x1B$B\x24", kFffd}));
+        DecodeCase{"ISO-2022-JP", "\x1B$B\x24", kFffd}),
+    DecodeCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Utf16, DecodeTest,
@@ -134,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UTF-16LE",
                    "\x00\xD8"
                    "B\0"s,
-                   kFffd + "B"},                         // a lead surrogate alone
-        DecodeCase{"UTF-16LE", "\x00\xDC"s, kFffd},      // a trail surrogate alone
-        DecodeCase{"UTF-16BE", "\0AB"s, "A" + kFffd}));  // an odd byte at the end
+                   kFffd + "B"},                        // a lead surrogate alone
+        DecodeCase{"UTF-16LE", "\x00\xDC"s, kFffd},     // a trail surrogate alone
+        DecodeCase{"UTF-16BE", "\0AB"s, "A" + kFffd}),  // an odd byte at the end
+    DecodeCaseName);
 
 // https://encoding.spec.whatwg.org/#utf-8-decoder: one U+FFFD per maximal subpart.
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "A",
                    kFffd + "A"},                        // cut short
         DecodeCase{"UTF-8", "a\xE3\x81", "a" + kFffd},  // cut by the end
-        DecodeCase{"UTF-8", "\xFF\xFE\x80", kFffd + kFffd + kFffd}));
+        DecodeCase{"UTF-8", "\xFF\xFE\x80", kFffd + kFffd + kFffd}),
+    DecodeCaseName);
 
 TEST(DecodeToUtf8, RejectsAnUnknownEncoding) {
   EXPECT_THROW(DecodeToUtf8("x", "no-such-encoding"), std::invalid_argument);
@@ -223,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrescanCase{"<?xml version='1.0' encoding='ISO-8859-2'?>", "ISO-8859-2"},
         PrescanCase{"<\0?\0x\0m\0l\0"s, "UTF-16LE"},
         // Only the first 1024 bytes are read.
-        PrescanCase{std::string(1024, ' ') + "<meta charset=koi8-r>", std::nullopt}));
+        PrescanCase{std::string(1024, ' ') + "<meta charset=koi8-r>", std::nullopt}),
+    [](const auto& info) { return test_names::CaseName(info.index, {info.param.bytes}); });
 
 TEST(MetaDeclaredEncoding, FindsALateMetaOutsideRawText) {
   const std::string padding = "<!-- " + std::string(2000, 'x') + " -->";
@@ -296,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DetermineCase{"unknown meta label, known header", "<meta charset=bogus>caf\xE9",
                                   "text/html; charset=latin1", "windows-1252"},
                     DetermineCase{"no content type at all", "<meta charset=gbk>caf\xE9", "",
-                                  kBytesAsCodePoints}));
+                                  kBytesAsCodePoints}),
+    [](const auto& info) { return test_names::CaseName(info.index, {info.param.what}); });
 
 TEST(DecodeBody, DropsTheBomAndDecodes) {
   EXPECT_EQ(DecodeBody("\xEF\xBB\xBF<p>x", "text/html"), "<p>x");

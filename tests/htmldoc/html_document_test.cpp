@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_names.h"
+
 namespace {
 
 using htmldoc::HTMLDocument;
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         TagNamesCase{"<b><i></b>x</i>", "HTML HEAD BODY B I I"},
         TagNamesCase{"<table><a href=x>a</a><tr><td>b</table>",
                      "HTML HEAD BODY A TABLE TBODY TR TD"},
-        TagNamesCase{"<frameset><frame src=x></frameset>", "HTML HEAD FRAMESET FRAME"}));
+        TagNamesCase{"<frameset><frame src=x></frameset>", "HTML HEAD FRAMESET FRAME"}),
+    [](const auto& info) { return test_names::CaseName(info.index, {info.param.input}); });
 
 struct AttributeCase {
   const char* input;
@@ -152,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Attributes of later html and body tags join the first ones; existing ones stay.
         AttributeCase{"<html lang=en><body><html dir=rtl lang=fr>", "HTML", "dir", "rtl"},
         AttributeCase{"<html lang=en><body><html dir=rtl lang=fr>", "HTML", "lang", "en"},
-        AttributeCase{"<body class=a><body class=b id=c>", "BODY", "id", "c"}));
+        AttributeCase{"<body class=a><body class=b id=c>", "BODY", "id", "c"}),
+    [](const auto& info) {
+      return test_names::CaseName(info.index, {info.param.input, info.param.name});
+    });
 
 TEST(HTMLDocumentTest, ReadApiGivesNamespacesAndAdjustedNames) {
   HTMLDocument document;

@@ -3,7 +3,6 @@
 #include "pagelinks/form1.h"
 
 #include <gtest/gtest.h>
-#include <gtkmm/messagedialog.h>
 
 #include <filesystem>
 
@@ -12,9 +11,10 @@
 namespace pagelinks {
 namespace {
 
+using gtk_testing::DialogAnswerer;
+using gtk_testing::InsidePump;
 using gtk_testing::RunPending;
 using gtk_testing::RunUntil;
-using gtk_testing::SoonInsidePump;
 using pagelinks_testing::Click;
 using pagelinks_testing::Gate;
 using pagelinks_testing::Lines;
@@ -74,7 +74,7 @@ TEST_F(Form1Test, StartState) {
   EXPECT_EQ(Memo(), "Memo1");
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kUninitialized);
   EXPECT_EQ(webkit_web_view_get_uri(form_.WebBrowser1.view()), nullptr);
-  ASSERT_TRUE(RunUntil([&] { return form_.Root.get_height() == 437; }));
+  RunUntil([&] { return form_.Root.get_height() == 437; });
   EXPECT_EQ(form_.Root.get_width(), 384);
   EXPECT_EQ(form_.Root.get_height(), 437);
   EXPECT_EQ(form_.Panel1.get_height(), 70);
@@ -169,12 +169,8 @@ TEST_F(Form1Test, OptionsGiveExpandedAddressesOrAbsoluteOnesAgainstTheTypedAddre
 }
 
 TEST_F(Form1Test, AnAddressThatCannotBeLoadedListsThePageThatSaysWhy) {
-  int closed_port = 0;
-  {
-    testing_servers::HttpServer closed;
-    closed_port = closed.port();
-  }
-  Run("http://127.0.0.1:" + std::to_string(closed_port) + "/gone.html");
+  const testing_servers::RefusingPort refusing;
+  Run(refusing.Url("/gone.html"));
   EXPECT_EQ(Memo(), "リンク情報なし");
 }
 
@@ -184,19 +180,18 @@ TEST_F(Form1Test, TheFirstWaitEndsAtInteractiveAndTheRunWaitsForComplete) {
     int ready_state = -1;
     std::string memo = "not seen";
   } at_release;
-  sigc::connection poll = Glib::signal_timeout().connect(
+  // At a pump call of the wait for the complete document, once the image has been asked for.
+  InsidePump release(
+      form_.message_pump(),
       [&] {
-        if (form_.stage() != TForm1::RunStage::waiting_for_document ||
-            !server_.Asked("/held.png")) {
-          return true;
-        }
+        return form_.stage() == TForm1::RunStage::waiting_for_document &&
+               server_.Asked("/held.png");
+      },
+      [&] {
         at_release = {true, form_.WebBrowser1.ReadyState(), Memo()};
         gate_.Open();
-        return false;
-      },
-      5);
+      });
   Run(Url("/slow-image.html"));
-  poll.disconnect();
   EXPECT_TRUE(at_release.seen);
   EXPECT_EQ(at_release.ready_state, WebBrowser::kInteractive);
   EXPECT_EQ(at_release.memo, "");
@@ -204,17 +199,26 @@ TEST_F(Form1Test, TheFirstWaitEndsAtInteractiveAndTheRunWaitsForComplete) {
 }
 
 TEST_F(Form1Test, WaitsEndAtTheLimitWithTheNavigationStopped) {
-  // No answer at all: no document.
+  // No answer at all: no document. The wait reaches its limit once the browser has asked for
+  // the page: the engine can lose the next navigation after a stop before a load has started.
   form_.set_wait_limit(std::chrono::milliseconds(300));
+  InsidePump asked(form_.message_pump(), 1,
+                   [&] { RunUntil([&] { return server_.Asked("/held.html"); }); });
   Run(Url("/held.html"));
+  EXPECT_TRUE(asked.ran());
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(form_).empty());
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kComplete);
-  // A page whose image never comes: the document it has is walked. The limit is long enough
-  // for the page to become interactive and answer on a loaded machine, so that only the wait
-  // for the image reaches it.
-  form_.set_wait_limit(std::chrono::seconds(5));
+  // A page whose image never comes: the document it has is walked. The first wait has no limit
+  // to reach (the page becomes interactive however long that takes); the limit is set during it,
+  // for the wait for the complete document and for the page's answers, which take far less.
+  form_.set_wait_limit(std::chrono::hours(1));
+  InsidePump limit(form_.message_pump(), 1, [&] {
+    EXPECT_EQ(form_.stage(), TForm1::RunStage::waiting_for_browser);
+    form_.set_wait_limit(std::chrono::seconds(5));
+  });
   Run(Url("/slow-image.html"));
+  EXPECT_TRUE(limit.ran());
   EXPECT_EQ(Memo(), Lines({"x.html", "/held.png"}));
 }
 
@@ -223,7 +227,7 @@ TEST_F(Form1Test, ADownloadIsCancelledAndTheRunEndsQuietly) {
   Run(Url("/file.bin"));
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(form_).empty());
-  ASSERT_TRUE(RunUntil([&] { return form_.WebBrowser1.downloads_cancelled() == 1; }));
+  RunUntil([&] { return form_.WebBrowser1.downloads_cancelled() == 1; });
   RunPending();
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(pagelinks_testing::test_home)) {
@@ -233,24 +237,11 @@ TEST_F(Form1Test, ADownloadIsCancelledAndTheRunEndsQuietly) {
 
 TEST_F(Form1Test, ADocumentThatIsNotHTMLIsAnErrorShownInTheDialog) {
   form_.Memo1.get_buffer()->set_text("previous result");
-  std::string title, text;
-  sigc::connection poll = Glib::signal_timeout().connect(
-      [&] {
-        for (Gtk::Window* window : gtk_testing::OtherVisibleWindows(form_)) {
-          if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
-            title = dialog->get_title();
-            text = dialog->property_text().get_value();
-            dialog->response(Gtk::ResponseType::OK);
-            return false;
-          }
-        }
-        return true;
-      },
-      10);
+  DialogAnswerer answerer;
   Run(Url("/image.svg"));
-  poll.disconnect();
-  EXPECT_EQ(title, "pagelinks");
-  EXPECT_EQ(text, "Interface not supported.");
+  EXPECT_EQ(answerer.answered(), 1);
+  EXPECT_EQ(answerer.title(), "pagelinks");
+  EXPECT_EQ(answerer.text(), "Interface not supported.");
   EXPECT_EQ(Memo(), "");
   EXPECT_FALSE(form_.running());
 }
@@ -259,13 +250,15 @@ TEST_F(Form1Test, ASecondClickRunsToItsEndInsideTheFirstWhichThenWritesLast) {
   // Both runs make links absolute; the second one also asks for expanded addresses.
   form_.CheckBox2.set_active(true);
   std::string second_result;
-  SoonInsidePump([&] {
+  // Inside the first wait of the first run, before it has seen any event of its navigation.
+  InsidePump second_click(form_.message_pump(), 1, [&] {
     EXPECT_EQ(form_.stage(), TForm1::RunStage::waiting_for_browser);
     form_.CheckBox1.set_active(true);
     Run(Url("/b/second.html"));
     second_result = Memo();
   });
   Run(Url("/a/first.html"));
+  EXPECT_TRUE(second_click.ran());
   EXPECT_EQ(second_result, Lines({Url("/b/two.html")}));
   // The first run resumes with the page the browser now holds, its own AttributeFlags (0: the
   // link as written) and its own address.
@@ -274,14 +267,35 @@ TEST_F(Form1Test, ASecondClickRunsToItsEndInsideTheFirstWhichThenWritesLast) {
 }
 
 TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
-  SoonInsidePump([&] { form_.close(); });
+  InsidePump close(form_.message_pump(), 1, [&] { form_.close(); });
   Run(Url("/a/first.html"));
+  EXPECT_TRUE(close.ran());
   EXPECT_FALSE(form_.get_visible());
   EXPECT_EQ(Memo(), Lines({"one.html"}));
 }
 
+TEST_F(Form1Test, CtrlWAndCtrlQDuringAWaitCloseTheWindowAsItsCloseButtonDoes) {
+  for (const gtk_testing::CloseWay& way : gtk_testing::kCloseWays) {
+    SCOPED_TRACE(way.name);
+    TForm1 form;
+    form.present();
+    RunPending();
+    InsidePump close(form.message_pump(), 1, [&] {
+      EXPECT_EQ(form.stage(), TForm1::RunStage::waiting_for_browser);
+      EXPECT_TRUE(gtk_testing::CloseBy(way, form));
+      EXPECT_FALSE(form.get_visible());
+    });
+    form.Edit1.set_text(Url("/a/first.html"));
+    Click(form.Button1);
+    EXPECT_TRUE(close.ran());
+    EXPECT_FALSE(form.get_visible());
+    EXPECT_FALSE(form.running());
+    EXPECT_EQ(pagelinks_testing::MemoText(form.Memo1), Lines({"one.html"}));
+  }
+}
+
 TEST_F(Form1Test, TheSplitterChangesOnlyTheStripAndMemo1) {
-  ASSERT_TRUE(RunUntil([&] { return form_.Root.get_height() == 437; }));
+  RunUntil([&] { return form_.Root.get_height() == 437; });
   const auto drag = form_.Splitter1.drag();
   // Memo1 keeps at least 30, or more if it needs more.
   int memo_minimum = 0, unused = 0;
@@ -297,7 +311,7 @@ TEST_F(Form1Test, TheSplitterChangesOnlyTheStripAndMemo1) {
     g_signal_emit_by_name(drag->gobj(), "drag-begin", 0.0, 0.0);
     g_signal_emit_by_name(drag->gobj(), "drag-update", 0.0, step.offset);
     g_signal_emit_by_name(drag->gobj(), "drag-end", 0.0, step.offset);
-    ASSERT_TRUE(RunUntil([&] { return form_.WebBrowser1.get_height() == step.strip; }));
+    RunUntil([&] { return form_.WebBrowser1.get_height() == step.strip; });
     RunPending();
     EXPECT_EQ(form_.Panel1.get_height(), 70);
     EXPECT_EQ(form_.Splitter1.get_height(), 3);

@@ -5,23 +5,22 @@
 #include <gtkmm/button.h>
 #include <gtkmm/textview.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
 
-#include "tests/support/loopback_servers.h"
 #include "tests/support/gtk_test_support.h"
+#include "tests/support/loopback_servers.h"
 
 namespace pagelinks_testing {
 
 // The home folder the test program runs with (test_main.cpp).
 extern std::filesystem::path test_home;
 
-// Holds responses until opened; opens by itself after a minute, so that a failing case cannot
-// keep the server from stopping.
+// Holds responses until opened. It opens when it goes, so that the server, which waits for its
+// handlers when it stops, stops: declare it after the server.
 class Gate {
  public:
   ~Gate() { Open(); }
@@ -32,7 +31,7 @@ class Gate {
   }
   void Wait() {
     std::unique_lock lock(mutex_);
-    opened_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
+    opened_.wait(lock, [this] { return open_; });
   }
 
  private:

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "tests/support/gtk_test_support.h"
 #include "pagelinks_test_support.h"
+#include "tests/support/gtk_test_support.h"
 
 namespace pagelinks_testing {
 std::filesystem::path test_home;

@@ -163,6 +163,35 @@ inline int FreeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
+// A port of 127.0.0.1 that refuses every connection while this lives: bound, so that no other
+// program can take it meanwhile, but never listening.
+class RefusingPort {
+ public:
+  RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("cannot bind 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { ::close(socket_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
+
 // Whether something accepts connections on 127.0.0.1:port within about five seconds.
 inline bool WaitUntilListening(int port) {
   for (int i = 0; i < 100; ++i) {
