@@ -36,8 +36,13 @@ class LoadedPage {
     window_.set_default_size(320, 200);
     window_.present();
     browser_.Navigate(server_.Url("/large.html"));
-    loaded_ = gtk_testing::RunUntil(
-        [this] { return browser_.ReadyState() == pagelinks::WebBrowser::kComplete; }, kAnswerLimit);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+    const auto complete = [this] {
+      return browser_.ReadyState() == pagelinks::WebBrowser::kComplete;
+    };
+    gtk_testing::RunUntil(
+        [&] { return complete() || std::chrono::steady_clock::now() > deadline; });
+    loaded_ = complete();
   }
 
   bool loaded() const { return loaded_; }

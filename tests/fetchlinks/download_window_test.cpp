@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
-#include "fetchlinks/form1.h"
+#include "tests/fetchlinks/walk_watching_form.h"
 #include "tests/support/download_cases.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
@@ -11,9 +11,9 @@
 namespace fetchlinks {
 namespace {
 
+using gtk_testing::InsidePump;
 using gtk_testing::RunPending;
 using gtk_testing::RunUntil;
-using gtk_testing::SoonInsidePump;
 using testing_servers::HeldResponse;
 using testing_servers::RawResponse;
 
@@ -21,29 +21,6 @@ const std::string kHeldPage = "<a href=held1.htm></a><a href=held2.htm></a>";
 const std::string kHeldLinks = "held1.htm\r\nheld2.htm\r\n";
 
 std::string Memo(TForm1& form) { return form.Memo1.get_buffer()->get_text().raw(); }
-
-// A document that runs an action from the first pump of the walk over it.
-class WalkWatchingDocument : public htmldoc::HTMLDocument {
- public:
-  explicit WalkWatchingDocument(std::function<void()> in_walk) : in_walk_(std::move(in_walk)) {}
-  std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override {
-    if (in_walk_) SoonInsidePump(std::exchange(in_walk_, nullptr));
-    return HTMLDocument::all();
-  }
-
- private:
-  mutable std::function<void()> in_walk_;
-};
-
-class WalkWatchingForm : public TForm1 {
- public:
-  std::function<void()> in_walk;
-
- protected:
-  std::unique_ptr<htmldoc::HTMLDocument> CreateDocument() override {
-    return std::make_unique<WalkWatchingDocument>(std::exchange(in_walk, nullptr));
-  }
-};
 
 class DownloadWindowTest : public ::testing::Test {
  protected:
@@ -90,15 +67,16 @@ TEST_F(DownloadWindowTest, TheWindowDrawsAndTakesAClickWhileTheServerHoldsThePag
   std::string memo_before_click = "not run";
   bool drew_a_frame = false;
   std::string nested_result;
-  SoonInsidePump([&] {
-    ASSERT_TRUE(RunUntil([&] { return held_.holding(); }));
+  // From the first pump of the run: the download's.
+  InsidePump during_download(form_->message_pump(), 1, [&] {
+    RunUntil([&] { return held_.holding(); });
     held_when_clicked = form_->running();
     memo_before_click = Memo(*form_);
     form_->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
       drew_a_frame = true;
       return false;
     });
-    EXPECT_TRUE(RunUntil([&] { return drew_a_frame; }));
+    RunUntil([&] { return drew_a_frame; });
     form_->Edit1.set_text(server_->Url("/two.html"));
     form_->Button1Click();
     nested_result = Memo(*form_);
@@ -117,8 +95,8 @@ TEST_F(DownloadWindowTest, ClosingDuringTheDownloadCancelsItAndEndsTheRunQuietly
   // Only the cancel can end the download before the test's deadline.
   form_->IdHTTP1.SetIdleTimeout(std::chrono::hours(1));
   form_->IdHTTP1.SetTotalTimeout(std::chrono::hours(1));
-  SoonInsidePump([&] {
-    ASSERT_TRUE(RunUntil([&] { return held_.holding(); }));
+  InsidePump during_download(form_->message_pump(), 1, [&] {
+    RunUntil([&] { return held_.holding(); });
     form_->close();
   });
   Run(held_.Url("/held.html"));
@@ -133,11 +111,14 @@ TEST_F(DownloadWindowTest, ClosingDuringTheDownloadCancelsItAndEndsTheRunQuietly
 // Against the case above: once the download is done, a close lets the walk run to its end.
 TEST_F(DownloadWindowTest, ClosingDuringTheWalkLetsTheRunFinish) {
   bool closed_in_run = false;
-  form_->in_walk = [&] {
-    closed_in_run = form_->running();
-    form_->close();
-  };
+  InsidePump in_walk(
+      form_->message_pump(), [&] { return form_->walk_started(); },
+      [&] {
+        closed_in_run = form_->running();
+        form_->close();
+      });
   Run(server_->Url("/big.html"));
+  EXPECT_TRUE(in_walk.ran());
   EXPECT_TRUE(closed_in_run);
   EXPECT_FALSE(form_->get_visible());
   EXPECT_TRUE(Memo(*form_).starts_with("l0.htm\r\n"));

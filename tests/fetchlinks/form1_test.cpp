@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/fetchlinks/walk_watching_form.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
 
@@ -59,7 +60,7 @@ class Form1Test : public ::testing::Test {
   static void TearDownTestSuite() { delete server_; }
 
   void SetUp() override {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<WalkWatchingForm>();
     form_->present();
     RunPending();
   }
@@ -76,7 +77,7 @@ class Form1Test : public ::testing::Test {
   static std::string Url(const std::string& path) { return server_->Url(path); }
 
   static testing_servers::HttpServer* server_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<WalkWatchingForm> form_;
 };
 
 testing_servers::HttpServer* Form1Test::server_ = nullptr;
@@ -177,9 +178,12 @@ TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
 
 TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
   // The walk pumps once after each element: HTML, HEAD, BODY, then a P and an A for each link,
-  // the A of "l<k>.htm" being element 4 + 2k. Ticked at the 2000th call, after element 1999,
-  // the box holds from the A of l998.htm on.
-  InsidePump tick(form_->message_pump(), 2000, [&] { form_->CheckBox1.set_active(true); });
+  // the A of "l<k>.htm" being element 4 + 2k. Ticked at the walk's 2000th call (the download's
+  // calls before it are not counted), after element 1999, the box holds from the A of l998.htm on.
+  InsidePump tick(
+      form_->message_pump(),
+      [&, calls = 0u]() mutable { return form_->walk_started() && ++calls >= 2000; },
+      [&] { form_->CheckBox1.set_active(true); });
   Run(Url("/big.html"));
   EXPECT_TRUE(tick.ran());
   const std::string memo = MemoText(*form_);
@@ -189,7 +193,8 @@ TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
 }
 
 TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
-  InsidePump close(form_->message_pump(), 1, [&] { form_->close(); });
+  InsidePump close(
+      form_->message_pump(), [&] { return form_->walk_started(); }, [&] { form_->close(); });
   Run(Url("/big.html"));
   EXPECT_TRUE(close.ran());
   EXPECT_FALSE(form_->get_visible());
@@ -207,14 +212,16 @@ TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
       EXPECT_TRUE(gtk_testing::CloseBy(way, idle));
       EXPECT_FALSE(gtk_testing::Shown(idle));
     }
-    // During a run it goes from the screen at once, and the run goes on to its end.
-    TForm1 walking;
+    // During the walk it goes from the screen at once, and the run goes on to its end.
+    WalkWatchingForm walking;
     walking.present();
     RunPending();
-    InsidePump close(walking.message_pump(), 1, [&] {
-      EXPECT_TRUE(gtk_testing::CloseBy(way, walking));
-      EXPECT_FALSE(walking.get_visible());
-    });
+    InsidePump close(
+        walking.message_pump(), [&] { return walking.walk_started(); },
+        [&] {
+          EXPECT_TRUE(gtk_testing::CloseBy(way, walking));
+          EXPECT_FALSE(walking.get_visible());
+        });
     walking.Edit1.set_text(Url("/big.html"));
     Click(walking.Button1);
     EXPECT_TRUE(close.ran());
