@@ -77,6 +77,11 @@ struct Answer {
   std::optional<std::string> error;
 };
 
+void OnProcessEndedDuringAnswer(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                gpointer ended) {
+  *static_cast<std::optional<WebKitWebProcessTerminationReason>*>(ended) = reason;
+}
+
 void OnScriptAnswer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Answer>> holder(static_cast<std::shared_ptr<Answer>*>(data));
   Answer& answer = **holder;
@@ -187,9 +192,13 @@ std::string EvaluateScript(WebKitWebView* view, const char* script,
                            std::chrono::milliseconds limit) {
   auto answer = std::make_shared<Answer>();
   GCancellable* cancellable = g_cancellable_new();
+  std::optional<WebKitWebProcessTerminationReason> ended;
+  const gulong ended_handler = g_signal_connect(view, "web-process-terminated",
+                                                G_CALLBACK(&OnProcessEndedDuringAnswer), &ended);
   webkit_web_view_evaluate_javascript(view, script, -1, kWorldName, nullptr, cancellable,
                                       &OnScriptAnswer, new std::shared_ptr<Answer>(answer));
-  // Block in the main context until an event comes, the answer or the limit's wake-up.
+  // Block in the main context until an event comes, the answer, the end of the page's process
+  // or the limit's wake-up.
   bool late = false;
   auto context = Glib::MainContext::get_default();
   sigc::connection limit_timer = Glib::signal_timeout().connect(
@@ -198,33 +207,66 @@ std::string EvaluateScript(WebKitWebView* view, const char* script,
         return false;
       },
       static_cast<unsigned>(limit.count()));
-  while (!answer->done && !late) context->iteration(true);
+  while (!answer->done && !ended && !late) context->iteration(true);
   limit_timer.disconnect();
+  g_signal_handler_disconnect(view, ended_handler);
   if (!answer->done) g_cancellable_cancel(cancellable);
   g_object_unref(cancellable);
-  if (!answer->done) throw std::runtime_error("The page did not answer in time");
+  if (ended) throw std::runtime_error(PageProcessEndedMessage(*ended));
+  if (!answer->done) {
+    webkit_web_view_terminate_web_process(view);
+    throw std::runtime_error("The page did not answer in time");
+  }
   if (answer->error) throw std::runtime_error(*answer->error);
   return answer->text;
 }
 
 }  // namespace detail
 
-BrowserDocument::BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), answer_limit_(answer_limit) {}
-
-BrowserDocument::~BrowserDocument() { g_object_unref(view_); }
-
-std::string BrowserDocument::readyState() const {
-  return detail::EvaluateScript(view_, detail::kReadyStateScript, answer_limit_);
+const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "The browser's page process crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "The browser's page process ran out of memory";
+    default:
+      return "The browser's page process was ended";
+  }
 }
 
+BrowserDocument::BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), answer_limit_(answer_limit) {
+  // A script sent to a view whose process has ended fails at once with a message of no use.
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(&BrowserDocument::OnWebProcessTerminated), this);
+}
+
+BrowserDocument::~BrowserDocument() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_unref(view_);
+}
+
+void BrowserDocument::OnWebProcessTerminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self) {
+  auto& document = *static_cast<BrowserDocument*>(self);
+  if (!document.process_ended_) document.process_ended_ = PageProcessEndedMessage(reason);
+}
+
+std::string BrowserDocument::Evaluate(const char* script) const {
+  if (process_ended_) throw std::runtime_error(*process_ended_);
+  return detail::EvaluateScript(view_, script, answer_limit_);
+}
+
+std::string BrowserDocument::readyState() const { return Evaluate(detail::kReadyStateScript); }
+
 bool BrowserDocument::IsHTMLDocument() const {
-  return detail::EvaluateScript(view_, detail::kIsHTMLDocumentScript, answer_limit_) == "true";
+  return Evaluate(detail::kIsHTMLDocumentScript) == "true";
 }
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
   return std::make_unique<detail::SnapshotCollection>(
-      detail::ParseSnapshot(detail::SnapshotText(view_, answer_limit_)));
+      detail::ParseSnapshot(Evaluate(detail::kSnapshotScript)));
 }
 
 const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {

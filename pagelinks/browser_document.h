@@ -16,9 +16,13 @@
 
 namespace pagelinks {
 
+// Why the page's process ended, as the user reads it.
+const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason);
+
 // The page's current document. Every operation asks the page and runs the main context's events
 // until the answer comes; the answer limit bounds each wait. Failures (a script error, a page
-// that does not answer in time) are thrown as std::runtime_error with the message a user sees.
+// that does not answer in time, the end of the page's process) are thrown as std::runtime_error
+// with the message a user sees. Once the page's process has ended, every operation throws why.
 class BrowserDocument final : public linkcollect::IHTMLDocument2 {
  public:
   BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit);
@@ -38,8 +42,13 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
  private:
+  std::string Evaluate(const char* script) const;
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
+
   WebKitWebView* view_;
   std::chrono::milliseconds answer_limit_;
+  std::optional<std::string> process_ended_;
 };
 
 // The document taken as an HTML document (the same object); throws "Interface not supported"
@@ -82,8 +91,11 @@ std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit);
 std::vector<SnapshotElement> ParseSnapshot(std::string_view json);
 
 // Runs a script in the page's isolated world and gives its value as text, running the main
-// context's events until the answer comes. Throws the engine's message on a script error, and
-// a message of its own when no answer has come within the limit.
+// context's events until the answer comes. Throws the engine's message on a script error, why
+// the page's process ended when it ends meanwhile, and a message of its own when no answer has
+// come within the limit. A page that does not answer is busy or stuck, and would keep its
+// process so, and the view's next loads with it: its process is then ended (the view's next
+// load starts a new one).
 std::string EvaluateScript(WebKitWebView* view, const char* script,
                            std::chrono::milliseconds limit);
 

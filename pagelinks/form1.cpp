@@ -52,6 +52,16 @@ TForm1::TForm1(std::optional<std::string> page_address)
       },
       false);
   add_controller(tab_keys_);
+
+  // A close during a run hides the window and lets the run end, which the page could delay by
+  // up to the wait limit: the run stops waiting, and the page's process is ended, so that an
+  // answer it waits for ends at once.
+  signal_hide().connect([this] {
+    if (!running()) return;
+    closed_during_run_ = true;
+    WebBrowser1.EndPageProcess();
+  });
+  signal_show().connect([this] { closed_during_run_ = false; });
 }
 
 TForm1::~TForm1() = default;
@@ -84,36 +94,56 @@ void TForm1::RunSteps() {
   Memo1.get_buffer()->set_text("");
   const std::string page_address = Edit1.get_text();
   const linkcollect::AttributeFlags flags = CheckBox1.get_active() ? 4 : 0;
-  // The strip loads the address; the run waits until the browser has a document to read.
+  // The strip loads the address; the run waits until the browser has a document to read. When
+  // none comes in time, whatever the page process is doing is of no more use.
   WebBrowser1.Navigate(page_address);
   stages_.back() = RunStage::waiting_for_browser;
-  Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; });
+  if (!Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; })) {
+    WebBrowser1.EndPageProcess();
+    return;
+  }
   // Without a document the run ends quietly; a document of another kind than HTML is an error.
   const std::unique_ptr<BrowserDocument> document = WebBrowser1.Document(wait_limit_);
   if (!document) return;
   const BrowserDocument& html_document = AsHTMLDocument(*document);
   // Then it waits until the document has loaded completely.
   stages_.back() = RunStage::waiting_for_document;
-  Wait([&html_document] { return html_document.readyState() == "complete"; });
+  const bool complete = Wait([&html_document] { return html_document.readyState() == "complete"; });
+  // A page that does not complete may go on working: once the walk has read it, its process is
+  // ended, however the walk ends.
+  struct EndPageProcessUnlessComplete {
+    WebBrowser& browser;
+    bool complete;
+    ~EndPageProcessUnlessComplete() {
+      if (!complete) browser.EndPageProcess();
+    }
+  } end_page_process{WebBrowser1, complete};
   // The walk lists the links into Memo1; the list and the document are released when this
   // returns, however it returns.
   stages_.back() = RunStage::walking;
   linkcollect::LinkList links = linkcollect::CollectLinks(
       html_document, page_address, flags, "background", [this] { return CheckBox2.get_active(); },
-      [this] { pump_(); });
+      [this] { PumpDuringWalk(); });
   Memo1.get_buffer()->set_text(linkcollect::LinkResultText(links));
 }
 
-void TForm1::Wait(const std::function<bool()>& done) {
+bool TForm1::Wait(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + wait_limit_;
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (closed_during_run_ || std::chrono::steady_clock::now() >= deadline) {
       WebBrowser1.Stop();
-      return;
+      return false;
     }
     pump_.RunPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
+}
+
+void TForm1::PumpDuringWalk() {
+  pump_();
+  // No one sees the result any more (and no error is shown after a close).
+  if (closed_during_run_) throw std::runtime_error("The window was closed");
 }
 
 }  // namespace pagelinks

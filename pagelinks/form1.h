@@ -19,7 +19,8 @@ namespace pagelinks {
 
 class TForm1 : public forms::Form {
  public:
-  // How long each wait of a run lasts at most before the navigation is stopped.
+  // How long each wait of a run, and each answer of the page, lasts at most before the
+  // navigation is stopped.
   static constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
   // Where the innermost run is.
@@ -50,13 +51,17 @@ class TForm1 : public forms::Form {
  private:
   void RunSteps();
   // Polls until the condition holds, the test first; between tests the pending events run and
-  // the thread pauses 1 ms. Past the wait limit the navigation is stopped and the wait ends.
-  void Wait(const std::function<bool()>& done);
+  // the thread pauses 1 ms. Past the wait limit the navigation is stopped and the wait ends;
+  // false then.
+  bool Wait(const std::function<bool()>& done);
+  // The walk's message pump; it ends the walk by throwing once the window has been closed.
+  void PumpDuringWalk();
   bool MoveFocus(bool forward);
 
   Glib::RefPtr<Gtk::EventControllerKey> tab_keys_;
   std::chrono::milliseconds wait_limit_ = kWaitLimit;
   std::vector<RunStage> stages_;
+  bool closed_during_run_ = false;
 };
 
 }  // namespace pagelinks

@@ -1,6 +1,9 @@
 #include "pagelinks/web_browser.h"
 
 #include <glibmm/wrap.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "linkcollect/absolute_url.h"
 #include "textutil/ascii.h"
@@ -44,23 +47,46 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
-// The page shown for an address that cannot be loaded. It names no other address.
-std::string ErrorPage(std::string_view address, std::string_view message) {
+// The page shown for an address that cannot be loaded: the reason first, in a size that the
+// strip shows whole at its first height. It names no other address.
+std::string ErrorPage(std::string_view address, std::string_view reason) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page not loaded</title>"
-         "</head><body><p>The page could not be loaded.</p><p>" +
-         EscapeHtml(address) + "</p><p>" + EscapeHtml(message) + "</p></body></html>";
+         "<style>body{margin:4px;font:13px/16px sans-serif}p{margin:0 0 4px}</style></head>"
+         "<body><p>" +
+         EscapeHtml(reason) + "</p><p>The page could not be loaded: " + EscapeHtml(address) +
+         "</p></body></html>";
 }
 
-const char* ProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
-  switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED:
-      return "The browser's page process crashed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return "The browser's page process ran out of memory";
-    default:
-      return "The browser's page process was ended";
-  }
+// The address's scheme in lower case, empty when it names none.
+std::string Scheme(std::string_view address) {
+  const std::optional<std::size_t> colon = linkcollect::SchemeLength(address);
+  if (!colon) return {};
+  return textutil::AsciiLowercase(address.substr(0, *colon));
 }
+
+// Whether a navigation to the address is followed: http and https, and the two about: pages
+// that load nothing (a new frame's empty page, a frame's srcdoc).
+bool Followed(std::string_view address) {
+  const std::string scheme = Scheme(address);
+  if (scheme == "http" || scheme == "https") return true;
+  const std::string_view page = address.substr(0, address.find_first_of("?#"));
+  return page == "about:blank" || page == "about:srcdoc";
+}
+
+std::string NotFollowed(std::string_view address, bool redirect) {
+  const std::string scheme = Scheme(address);
+  if (redirect) {
+    return "The page redirected to an address of the " + scheme +
+           ": scheme, which is not followed.";
+  }
+  return "Addresses of the " + scheme + ": scheme are not followed.";
+}
+
+// WebKit ends the page process when the page redirects to a file: address, before telling of
+// the redirect.
+constexpr const char* kEndedBeforeThePage =
+    "The browser's page process ended before the page came (WebKit ends it so when a page "
+    "redirects to a file: address, which is not followed).";
 
 }  // namespace
 
@@ -70,11 +96,30 @@ std::string NavigationAddress(std::string_view typed) {
   return HasScheme(typed) ? std::string(typed) : "http://" + std::string(typed);
 }
 
-WebBrowser::WebBrowser() : Gtk::Box(Gtk::Orientation::VERTICAL) {
+unsigned PageMemoryLimit() {
+  constexpr unsigned kMost = 2048;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return kMost;
+  const unsigned long long quarter = static_cast<unsigned long long>(pages) *
+                                     static_cast<unsigned long long>(page_size) / 4 / (1024 * 1024);
+  return static_cast<unsigned>(std::min<unsigned long long>(kMost, quarter));
+}
+
+WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTICAL) {
+  // WebKit's default never ends a page process for its memory, and measures every 30 s, in
+  // which a page takes gigabytes.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, memory_limit);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+  context_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   session_ = webkit_network_session_new_ephemeral();
   // The web process's sandbox is WebKit's default and stays on.
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)));
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_, nullptr)));
   g_signal_connect(view_, "load-changed", G_CALLBACK(&WebBrowser::OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(&WebBrowser::OnLoadFailed), this);
   g_signal_connect(view_, "notify::is-loading", G_CALLBACK(&WebBrowser::OnIsLoading), this);
@@ -82,6 +127,9 @@ WebBrowser::WebBrowser() : Gtk::Box(Gtk::Orientation::VERTICAL) {
                    G_CALLBACK(&WebBrowser::OnHistoryChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebBrowser::OnWebProcessTerminated),
                    this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebBrowser::OnDecidePolicy), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(&WebBrowser::OnScriptDialog), this);
+  g_signal_connect(view_, "authenticate", G_CALLBACK(&WebBrowser::OnAuthenticate), this);
   g_signal_connect(session_, "download-started", G_CALLBACK(&WebBrowser::OnDownloadStarted), this);
   view_widget_ = Glib::wrap(GTK_WIDGET(view_));
   view_widget_->set_vexpand(true);
@@ -95,6 +143,7 @@ WebBrowser::~WebBrowser() {
   remove(*view_widget_);
   g_object_unref(view_);
   g_object_unref(session_);
+  g_object_unref(context_);
 }
 
 void WebBrowser::Navigate(std::string_view address) {
@@ -105,6 +154,10 @@ void WebBrowser::Navigate(std::string_view address) {
   error_page_ = false;
   same_document_ = false;
   process_ended_.reset();
+  if (!Followed(uri)) {
+    ShowErrorPage(uri.c_str(), NotFollowed(uri, false));
+    return;
+  }
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -120,9 +173,24 @@ void WebBrowser::Stop() {
   webkit_web_view_stop_loading(view_);
 }
 
+void WebBrowser::EndPageProcess() { webkit_web_view_terminate_web_process(view_); }
+
 void WebBrowser::End() {
   phase_ = Phase::finished;
   ready_state_ = kComplete;
+}
+
+void WebBrowser::ShowErrorPage(const char* address, std::string_view reason) {
+  error_page_ = true;
+  phase_ = Phase::error_page_requested;
+  ready_state_ = kLoading;
+  has_document_ = false;
+  // The page's address is the one that failed when it is of the web: a file: address there would
+  // give the page process the right to read that folder.
+  const std::string scheme = Scheme(address);
+  const char* page_address = scheme == "http" || scheme == "https" ? address : "about:blank";
+  webkit_web_view_load_alternate_html(view_, ErrorPage(address, reason).c_str(), page_address,
+                                      nullptr);
 }
 
 // The view reports the loads of every navigation, also of those that a newer one replaced, and
@@ -156,24 +224,24 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
   }
 }
 
-gboolean WebBrowser::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri,
+gboolean WebBrowser::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                   GError* error, gpointer data) {
   auto& self = *static_cast<WebBrowser*>(data);
   // Loads outside a run (the user following a link in the strip) get WebKit's own page.
   if (self.phase_ == Phase::idle || self.phase_ == Phase::finished) return FALSE;
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+  if ((self.phase_ == Phase::started || self.phase_ == Phase::committed) && !self.error_page_ &&
+      !Followed(failing_uri)) {
+    // WebKit has refused a redirect to another scheme itself, with a message that does not say
+    // so (and, for some schemes, after an empty page came).
+    self.ShowErrorPage(failing_uri, NotFollowed(failing_uri, true));
+  } else if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     self.ignore_finish_ = true;
   } else if (self.phase_ == Phase::started &&
              !g_error_matches(error, WEBKIT_POLICY_ERROR,
                               WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
     // Failed before its page came (not by turning into a download): the strip says why, and
     // that page is the navigation's page. When that page fails too, the navigation ends.
-    if (!self.error_page_) {
-      self.error_page_ = true;
-      self.phase_ = Phase::error_page_requested;
-      webkit_web_view_load_alternate_html(view, ErrorPage(failing_uri, error->message).c_str(),
-                                          failing_uri, nullptr);
-    }
+    if (!self.error_page_) self.ShowErrorPage(failing_uri, error->message);
   }
   return TRUE;
 }
@@ -202,9 +270,57 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   auto& self = *static_cast<WebBrowser*>(data);
   self.page_shown_ = false;
   if (self.phase_ == Phase::idle || self.phase_ == Phase::finished) return;
+  if (reason == WEBKIT_WEB_PROCESS_CRASHED && self.phase_ == Phase::started && !self.error_page_) {
+    const char* uri = webkit_web_view_get_uri(self.view_);
+    self.ShowErrorPage(uri != nullptr ? uri : "", kEndedBeforeThePage);
+    return;
+  }
   self.End();
   self.has_document_ = false;
-  self.process_ended_ = ProcessEndedMessage(reason);
+  self.process_ended_ = PageProcessEndedMessage(reason);
+}
+
+gboolean WebBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (Followed(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  auto& self = *static_cast<WebBrowser*>(data);
+  // The view's address is that of the main frame's navigation (a frame's differs). A redirect
+  // refused before its page came gives the page saying why; a navigation refused later leaves
+  // the page as it is. (Navigate refuses the address it is given itself.)
+  const char* view_uri = webkit_web_view_get_uri(view);
+  if (self.phase_ == Phase::started && !self.error_page_ && view_uri != nullptr &&
+      std::string_view(view_uri) == uri) {
+    self.ShowErrorPage(uri, NotFollowed(uri, webkit_navigation_action_is_redirect(action)));
+  }
+  return TRUE;
+}
+
+gboolean WebBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      break;
+    default:  // an alert is dismissed; a prompt given no text is cancelled
+      break;
+  }
+  // Handled, and closed on return as nothing else holds it: WebKit draws nothing.
+  return TRUE;
+}
+
+gboolean WebBrowser::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                    gpointer) {
+  // Without a credential the load goes on with the server's refusal as the page. (Cancelling
+  // would cancel the load, leaving the previous page in the view.)
+  webkit_authentication_request_authenticate(request, nullptr);
+  return TRUE;
 }
 
 void WebBrowser::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {

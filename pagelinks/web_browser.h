@@ -19,6 +19,9 @@ namespace pagelinks {
 // "http://" put in front when it names no scheme ("host:port/..." names none).
 std::string NavigationAddress(std::string_view typed);
 
+// The page process's memory bound in MiB: a quarter of the machine's memory, at most 2048.
+unsigned PageMemoryLimit();
+
 class WebBrowser : public Gtk::Box {
  public:
   // ReadyState values.
@@ -28,8 +31,16 @@ class WebBrowser : public Gtk::Box {
   static constexpr int kComplete = 4;
 
   // A web view of its own on an ephemeral network session: cookies and cache live as long as
-  // the strip, and nothing is written to disk. Downloads are cancelled.
-  WebBrowser();
+  // the strip, and nothing is written to disk. Downloads are cancelled. The page's process is
+  // ended when its memory passes memory_limit MiB (see Document).
+  //
+  // The page cannot stop a run or cover the window: its dialogs are answered as a browser
+  // without a screen answers them (an alert dismissed, a confirm answered "Cancel", a prompt
+  // cancelled, a before-unload question answered "leave"), and a request for a user name and
+  // password goes on without one, so the view shows what the server sends with its refusal.
+  // Navigations stay on http and https (also about:blank and about:srcdoc, which load
+  // nothing): any other is not followed.
+  explicit WebBrowser(unsigned memory_limit = PageMemoryLimit());
   ~WebBrowser() override;
   WebBrowser(const WebBrowser&) = delete;
   WebBrowser& operator=(const WebBrowser&) = delete;
@@ -40,17 +51,24 @@ class WebBrowser : public Gtk::Box {
 
   // kUninitialized before any navigation; kLoading until the page of the latest navigation
   // commits; kInteractive from then on; kComplete when its load has ended, also without a page
-  // (a download, Stop before the commit). An address that cannot be loaded gives a short page
-  // saying why, which then goes through the same states.
+  // (a download, Stop before the commit). An address that cannot be loaded, or that leads to one
+  // of another scheme than http and https, gives a short page saying why, which then goes
+  // through the same states; so does the end of the page's process before the page came (WebKit
+  // ends it so when a page redirects to a file: address).
   int ReadyState() const { return ready_state_; }
 
   // The current page's document; nullptr when the latest navigation has not given one. Throws
-  // when the page's process has ended during the navigation. The document's operations wait at
-  // most answer_limit for each answer.
+  // when the page's process has ended during the navigation after the page came (see
+  // PageProcessEndedMessage). The document's operations wait at most answer_limit for each
+  // answer.
   std::unique_ptr<BrowserDocument> Document(std::chrono::milliseconds answer_limit) const;
 
   // Stops the current navigation; ReadyState reads kComplete from then on.
   void Stop();
+
+  // Ends the page's process, and with it whatever the page is doing; a navigation under way ends
+  // as at any end of the process. The next navigation starts a new process.
+  void EndPageProcess();
 
   WebKitWebView* view() const { return view_; }
   // The web view as a widget (the one that takes the focus).
@@ -70,9 +88,17 @@ class WebBrowser : public Gtk::Box {
                                      gpointer self);
   static void OnDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download,
                                 gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                 gpointer self);
 
   void End();
+  // The latest navigation's page becomes the short page saying why it could not be loaded.
+  void ShowErrorPage(const char* address, std::string_view reason);
 
+  WebKitWebContext* context_ = nullptr;
   WebKitNetworkSession* session_ = nullptr;
   WebKitWebView* view_ = nullptr;
   Gtk::Widget* view_widget_ = nullptr;
