@@ -53,6 +53,7 @@ constexpr std::array<std::uint16_t, names::kKnownNameCount> HtmlKinds() {
     kinds[name] |= kFosterTarget;
   }
   kinds[names::kTemplate] |= kTemplateElement;
+  kinds[names::kOption] |= kOptionElement;
   for (std::uint16_t& k : kinds) k |= kHtmlElement;
   return kinds;
 }

@@ -333,7 +333,7 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
         open_.Pop();
       }
       ReconstructActiveFormattingElements();
-      InsertHtmlElement(token);
+      OptionInserted(InsertHtmlElement(token));
       return;
     case names::kOptgroup:
       if (open_.HasInScope(names::kSelect)) {
@@ -344,6 +344,10 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
       }
       ReconstructActiveFormattingElements();
       InsertHtmlElement(token);
+      return;
+    case names::kSelectedcontent:
+      ReconstructActiveFormattingElements();
+      SelectedcontentInserted(InsertHtmlElement(token));
       return;
     case names::kRb:
     case names::kRtc:
