@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "htmldoc/html_document.h"
 #include "tests/oracle/adversarial_shapes.h"
 #include "tests/oracle/gumbo_elements.h"
-#include "htmldoc/html_document.h"
 
 namespace htmldoc::bench {
 namespace {
@@ -28,6 +28,25 @@ constexpr std::size_t kSizes[] = {4'000, 8'000, 16'000, 32'000, 64'000};
 constexpr std::size_t kGumboSizes[] = {4'000, 8'000};
 constexpr std::string_view kGumboShapes[] = {"nested_div", "nested_b_i_open", "many_attributes"};
 constexpr double kAllowedExponent = 1.2;
+
+// One option of n elements, then n selectedcontent elements: each one's insertion copies the
+// selected option into the first. Here only, as gumbo's comparison cannot follow so long a copy.
+std::string SelectedcontentAfterLargeOption(std::size_t n) {
+  std::string out = "<select><option>";
+  for (std::size_t i = 0; i < n; ++i) out += "<b>x</b>";
+  out += "</option>";
+  for (std::size_t i = 0; i < n; ++i) out += "<selectedcontent></selectedcontent>";
+  return out + "</select>";
+}
+
+const std::vector<AdversarialShape>& BenchShapes() {
+  static const std::vector<AdversarialShape> shapes = [] {
+    std::vector<AdversarialShape> all = AdversarialShapes();
+    all.push_back({"selectedcontent_many", SelectedcontentAfterLargeOption});
+    return all;
+  }();
+  return shapes;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -134,7 +153,7 @@ int main(int argc, char** argv) {
   // superlinear for a reason outside the parser. Keep every block on the reusable heap.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  for (const AdversarialShape& shape : AdversarialShapes()) {
+  for (const AdversarialShape& shape : BenchShapes()) {
     const AdversarialShape* s = &shape;
     auto* ours = benchmark::RegisterBenchmark(
         ("adversarial/" + std::string(shape.name) + "/htmldoc").c_str(),

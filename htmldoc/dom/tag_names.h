@@ -110,6 +110,7 @@ using NameId = std::uint32_t;
   X(kSearch, "search")                                                           \
   X(kSection, "section")                                                         \
   X(kSelect, "select")                                                           \
+  X(kSelectedcontent, "selectedcontent")                                         \
   X(kSmall, "small")                                                             \
   X(kSource, "source")                                                           \
   X(kSpan, "span")                                                               \

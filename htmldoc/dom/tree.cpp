@@ -147,6 +147,9 @@ NodeId Tree::CloneElement(NodeId original) {
   r.payload_ = source.payload_;  // attribute lists never change once shared
   r.attribute_count_ = source.attribute_count_;
   r.flags_ = source.flags_ & kHtmlIntegrationPoint;
+  if (source.ns() == Namespace::html && source.name_ == names::kTemplate) {
+    record(NewRecord(NodeKind::document_fragment, Namespace::html)).payload_ = id;
+  }
   return id;
 }
 
@@ -284,6 +287,24 @@ void Tree::MoveChildren(NodeId from, NodeId to) {
   t.last_child_ = f.last_child_;
   f.first_child_ = kNoNode;
   f.last_child_ = kNoNode;
+}
+
+void Tree::RemoveChildren(NodeId parent) {
+  Element& p = record(parent);
+  for (NodeId n = p.first_child_; n != kNoNode;) {
+    const NodeId next = next_sibling(n);
+    if (IsText(n)) {
+      texts_[n & ~kTextBit].next = kNoNode;
+    } else {
+      Element& c = record(n);
+      c.parent_ = kNoNode;
+      c.prev_sibling_ = kNoNode;
+      c.next_sibling_ = kNoNode;
+    }
+    n = next;
+  }
+  p.first_child_ = kNoNode;
+  p.last_child_ = kNoNode;
 }
 
 void Tree::InsertText(NodeId parent, NodeId reference, std::string_view text) {

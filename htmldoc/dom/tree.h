@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "htmldoc/dom/element.h"
-#include "htmldoc/dom/tag_names.h"
 #include "htmldoc/dom/memory.h"
 #include "htmldoc/dom/segmented_vector.h"
 #include "htmldoc/dom/string_arena.h"
+#include "htmldoc/dom/tag_names.h"
 
 namespace htmldoc {
 
@@ -67,7 +67,8 @@ class Tree {
   NodeId CreateElement(Namespace ns, NameId name, std::uint32_t attribute_count);
   void SetAttribute(NodeId element, std::uint32_t index, NameId name, AttributeNamespace ns,
                     std::string_view value);
-  // A new element with the name, namespace and attributes of original.
+  // A new element with the name, namespace and attributes of original (a template gets empty
+  // contents of its own).
   NodeId CloneElement(NodeId original);
   // Adds an attribute at the end of the element's list (the caller checks it is new).
   void AppendAttribute(NodeId element, NameId name, AttributeNamespace ns, std::string_view value);
@@ -84,6 +85,8 @@ class Tree {
   void Detach(NodeId child);
   // Moves every child of from to the end of to's children.
   void MoveChildren(NodeId from, NodeId to);
+  // Takes every child out of parent; they keep their own children and leave the tree.
+  void RemoveChildren(NodeId parent);
   // Inserts text where InsertBefore would put a node: appended to the text node just before
   // that place if there is one
   // (https://html.spec.whatwg.org/multipage/parsing.html#insert-a-character), else as a new text

@@ -42,6 +42,7 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       return true;
     }
     elements_in_creation_order_ = false;  // nodes move
+    ++nodes_moved_;
     const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);
@@ -64,6 +65,7 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
       }
       if (!tree_.HasFlag(node, kInFormattingList)) {
         stretch_[node_index].node = kNoNode;
+        if (element(node).IsHtml(names::kOption)) OnOptionLeftStack(this, node);
         continue;
       }
       const std::uint32_t node_entry = formatting_.EntryOf(node);

@@ -32,8 +32,11 @@ constexpr std::array<std::uint16_t, names::kKnownNameCount> HtmlKinds() {
                       names::kUl,         names::kWbr,      names::kXmp}) {
     kinds[name] |= kPlainSpecial;
   }
-  for (NameId name : {names::kApplet, names::kCaption, names::kHtml, names::kTable, names::kTd,
-                      names::kTh, names::kMarquee, names::kObject, names::kTemplate}) {
+  // Since select contents are parsed "in body", select ends the default scope too:
+  // https://html.spec.whatwg.org/multipage/parsing.html#has-an-element-in-scope
+  for (NameId name :
+       {names::kApplet, names::kCaption, names::kHtml, names::kTable, names::kTd, names::kTh,
+        names::kMarquee, names::kObject, names::kTemplate, names::kSelect}) {
     kinds[name] |= kScope;
   }
   kinds[names::kOl] |= kListItemBoundary;
@@ -50,6 +53,7 @@ constexpr std::array<std::uint16_t, names::kKnownNameCount> HtmlKinds() {
     kinds[name] |= kFosterTarget;
   }
   kinds[names::kTemplate] |= kTemplateElement;
+  kinds[names::kOption] |= kOptionElement;
   for (std::uint16_t& k : kinds) k |= kHtmlElement;
   return kinds;
 }

@@ -226,8 +226,11 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
     case names::kNobr:
       ReconstructActiveFormattingElements();
       if (open_.HasInScope(names::kNobr)) {
+        // The agency gives up when no nobr follows the last marker in the list (one a template
+        // or a cell left behind), and then the "any other end tag" steps close the nobr:
+        // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm.
         ParseError();
-        RunAdoptionAgency(names::kNobr);
+        if (!RunAdoptionAgency(names::kNobr)) InBodyAnyOtherEndTag(token);
         ReconstructActiveFormattingElements();
       }
       formatting_.Push(InsertHtmlElement(token));
@@ -330,7 +333,7 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
         open_.Pop();
       }
       ReconstructActiveFormattingElements();
-      InsertHtmlElement(token);
+      OptionInserted(InsertHtmlElement(token));
       return;
     case names::kOptgroup:
       if (open_.HasInScope(names::kSelect)) {
@@ -341,6 +344,10 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
       }
       ReconstructActiveFormattingElements();
       InsertHtmlElement(token);
+      return;
+    case names::kSelectedcontent:
+      ReconstructActiveFormattingElements();
+      SelectedcontentInserted(InsertHtmlElement(token));
       return;
     case names::kRb:
     case names::kRtc:

@@ -25,10 +25,12 @@ void OpenElements::Push(const Entry& entry) {
 }
 
 void OpenElements::Pop() {
+  NodeId option = kNoNode;
   do {
     const auto slot = static_cast<std::uint32_t>(entries_.size() - 1);
     const Entry& e = entries_.back();
     if (e.node != kNoNode) {
+      if (e.kinds & kOptionElement) option = e.node;
       TopsFor(e)[e.key] = e.previous_same_key;
       if (e.previous_same_key != kNone) entries_[e.previous_same_key].next_same_key = kNone;
       for (unsigned kinds = e.kinds & kIndexedKinds; kinds != 0; kinds &= kinds - 1) {
@@ -45,6 +47,7 @@ void OpenElements::Pop() {
     entries_.pop_back();
     // The top is never a tombstone.
   } while (!entries_.empty() && entries_.back().node == kNoNode);
+  if (option != kNoNode) ReportOption(option);
 }
 
 void OpenElements::Unchain(std::uint32_t slot) {
@@ -67,13 +70,18 @@ void OpenElements::Remove(std::uint32_t slot) {
     slots.erase(std::lower_bound(slots.begin(), slots.end(), slot));
   }
   tree_.ClearFlag(e.node, kInOpenElements);
+  const NodeId option = (e.kinds & kOptionElement) ? e.node : kNoNode;
   // The slot stays in the list of HTML elements, which would be long to shift.
   e = {kNoNode, 0, kNone, kNone, static_cast<std::uint16_t>(e.kinds & kHtmlElement), 0};
   ++tombstones_;
   // The tree builder reads slots 0 and 1 as the first and second elements of the stack (the head
   // leaves slot 1 when a template after it went into the head): they never stay tombstones.
-  if (slot < 2) return Compact();
-  MaybeCompact();
+  if (slot < 2) {
+    Compact();
+  } else {
+    MaybeCompact();
+  }
+  if (option != kNoNode) ReportOption(option);
 }
 
 void OpenElements::Rewrite(std::uint32_t first, std::uint32_t last,
@@ -183,7 +191,11 @@ void OpenElements::Compact() {
   for (const Entry& e : entries_) {
     if (e.node != kNoNode) live.push_back(e);
   }
+  // The entries come straight back: no option leaves the stack.
+  const OptionListener listener = option_listener_;
+  option_listener_ = nullptr;
   PopTo(0);
+  option_listener_ = listener;
   for (const Entry& e : live) Push(e);
 }
 

@@ -37,6 +37,7 @@ enum StackKind : std::uint16_t {
   // Kinds read from the entry itself, without an index of slots:
   kFosterTarget = 1 << 8,  // table, tbody, tfoot, thead, tr: where foster parenting applies
   kTemplateElement = 1 << 9,
+  kOptionElement = 1 << 10,  // whose leaving the stack is reported (see SetOptionListener)
 };
 inline constexpr int kStackKindCount = 8;
 inline constexpr std::uint16_t kIndexedKinds = (1 << kStackKindCount) - 1;
@@ -57,6 +58,13 @@ class OpenElements {
   };
 
   explicit OpenElements(Tree& tree) : tree_(tree) {}
+
+  // Called with each HTML option element that leaves the stack, popped or removed, right after.
+  using OptionListener = void (*)(void* context, NodeId option);
+  void SetOptionListener(OptionListener listener, void* context) {
+    option_listener_ = listener;
+    option_listener_context_ = context;
+  }
 
   bool empty() const { return entries_.empty(); }
   // The number of slots; the top slot is never a tombstone, and neither are slots 0 and 1.
@@ -143,7 +151,13 @@ class OpenElements {
   // Sweeps every tombstone out.
   void Compact();
 
+  void ReportOption(NodeId option) const {
+    if (option_listener_ != nullptr) option_listener_(option_listener_context_, option);
+  }
+
   Tree& tree_;
+  OptionListener option_listener_ = nullptr;
+  void* option_listener_context_ = nullptr;
   std::vector<Entry> entries_;
   std::uint32_t tombstones_ = 0;
   std::vector<std::uint32_t> html_top_;     // by NameId

@@ -5,7 +5,9 @@
 
 namespace htmldoc {
 
-TreeBuilder::TreeBuilder(Tree& tree) : tree_(tree), open_(tree), formatting_(tree) {}
+TreeBuilder::TreeBuilder(Tree& tree) : tree_(tree), open_(tree), formatting_(tree) {
+  open_.SetOptionListener(&TreeBuilder::OnOptionLeftStack, this);
+}
 
 void TreeBuilder::Parse(std::string_view input) {
   Tokenizer tokenizer(input);

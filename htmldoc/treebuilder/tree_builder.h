@@ -15,12 +15,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "htmldoc/dom/element.h"
-#include "htmldoc/tokenizer/token.h"
 #include "htmldoc/dom/tree.h"
+#include "htmldoc/tokenizer/token.h"
 #include "htmldoc/treebuilder/formatting_list.h"
 #include "htmldoc/treebuilder/open_elements.h"
 
@@ -171,6 +172,39 @@ class TreeBuilder {
   void StopParsing();
   void FlushPendingTableText();
 
+  // The customizable select's selectedcontent
+  // (https://html.spec.whatwg.org/multipage/form-elements.html#the-selectedcontent-element): the
+  // selected option's children are copied into its select's selectedcontent when the option
+  // leaves the stack of open elements, and when a selectedcontent is inserted. Nothing is kept
+  // until a document has a selectedcontent; a select's state is made when one is inserted in it.
+  struct SelectState {
+    NodeId selected_option = kNoNode;        // the option whose selectedness is true, if any
+    NodeId first_selectedcontent = kNoNode;  // its first selectedcontent descendant
+    bool first_selectedcontent_disabled = false;
+    bool multiple = false;
+    bool display_size_one = true;
+    // Set when the enabled selectedcontent got a copy of copied_option's children while both
+    // were closed: the parser changes neither after that but by moving nodes (the adoption
+    // agency, counted by nodes_moved_), so the copy stays right until then.
+    bool copy_current = false;
+    NodeId copied_option = kNoNode;
+    std::uint64_t copied_at_move = 0;
+  };
+  static void OnOptionLeftStack(void* builder, NodeId option);
+  void OptionInserted(NodeId option);
+  void SelectedcontentInserted(NodeId selectedcontent);
+  // https://html.spec.whatwg.org/multipage/form-elements.html#option-element-nearest-ancestor-select
+  NodeId NearestAncestorSelect(NodeId option) const;
+  SelectState& StateOf(NodeId select);
+  // Applies the selectedness rules for an option joining the select's list of options.
+  void AddToListOfOptions(SelectState& state, NodeId option) const;
+  NodeId EnabledSelectedcontent(const SelectState& state) const;
+  // https://html.spec.whatwg.org/multipage/form-elements.html#clone-an-option-into-a-selectedcontent
+  // (kNoNode option: empties selectedcontent).
+  void CloneOptionInto(NodeId option, NodeId selectedcontent);
+  // The same for the select's enabled selectedcontent, if it has one, and the selected option.
+  void UpdateSelectedcontent(SelectState& state);
+
   // Creating and inserting nodes.
   // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node;
   // the override target is given as a position in the stack of open elements.
@@ -233,6 +267,10 @@ class TreeBuilder {
   // The attribute names of the html and body elements, once rules start adding to them.
   std::unordered_set<NameId> html_attribute_names_;
   std::unordered_set<NameId> body_attribute_names_;
+  // Selects that hold a selectedcontent, by node.
+  std::unordered_map<NodeId, SelectState> selects_;
+  // How many times the adoption agency moved nodes.
+  std::uint64_t nodes_moved_ = 0;
   // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
   // order.
   std::vector<detail::OpenElements::Entry> stretch_;

@@ -124,6 +124,15 @@ bool SelectContentModel(const Divergence& d) {
          d.gumbo_end == d.gumbo.size();
 }
 
+// The customizable <select>'s selectedcontent element holds a copy of the selected option's
+// children, made as the parser closes the option; gumbo's "in select" mode drops the element and so
+// has no copy. Explains a stretch where gumbo's last element before it is a <select> or inside one,
+// gumbo's stretch is ours with elements left out, and ours holds a selectedcontent.
+bool SelectedcontentCopies(const Divergence& d) {
+  if (d.gumbo_begin == 0 || !InGumboSelect(d.gumbo, d.gumbo_begin - 1)) return false;
+  return GumboLeftOutSome(d) && AnyNamed(d.ours, d.ours_begin, d.ours_end, "selectedcontent");
+}
+
 // An end tag </p> or </br> in SVG or MathML content now closes the foreign elements and is
 // handled as in HTML content, so what follows is HTML again; gumbo keeps what follows inside the
 // foreign element. Explains a stretch of the same names, ours HTML and gumbo's foreign, when such
@@ -158,6 +167,7 @@ const NamedDifference kNamedDifferences[] = {
     {"depth-cap", DepthCap},
     {"isindex-removed", IsindexRemoved},
     {"menuitem-element", MenuitemElement},
+    {"selectedcontent-copies", SelectedcontentCopies},
     {"select-content-model", SelectContentModel},
     {"foreign-content-p-br-end-tags", ForeignContentPBrEndTags},
 };
@@ -348,6 +358,15 @@ TEST(GumboDiffTest, NamedDifferencesExplainOnlyTheirOwnStretches) {
        Chain({"html", "body", "select"}), "select-content-model"},
       {"kept outside gumbo's select is a fault", Elements({"html", "body", "div", "svg"}),
        Chain({"html", "body", "div"}), nullptr},
+      {"selectedcontent and its copy inside gumbo's select",
+       Elements({"html", "body", "select", "selectedcontent", "b", "option"}),
+       Chain({"html", "body", "select", "option"}), "selectedcontent-copies"},
+      {"a selectedcontent outside gumbo's select is a fault",
+       Elements({"html", "body", "div", "selectedcontent", "b"}), Chain({"html", "body", "div"}),
+       nullptr},
+      {"a copy without a selectedcontent is no selectedcontent copy",
+       Elements({"html", "body", "select", "b", "option"}),
+       Chain({"html", "body", "select", "option"}), "select-content-model"},
       {"gumbo's shallow tree is no depth cap", Elements({"html", "body", "b"}),
        Chain({"html", "body", "i"}), nullptr},
       {"HTML again after </p> in svg", AfterSvgEndP(false), AfterSvgEndP(true),

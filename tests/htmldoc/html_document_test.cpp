@@ -106,8 +106,62 @@ INSTANTIATE_TEST_SUITE_P(
         TagNamesCase{"<b><i></b>x</i>", "HTML HEAD BODY B I I"},
         TagNamesCase{"<table><a href=x>a</a><tr><td>b</table>",
                      "HTML HEAD BODY A TABLE TBODY TR TD"},
-        TagNamesCase{"<frameset><frame src=x></frameset>", "HTML HEAD FRAMESET FRAME"}),
+        TagNamesCase{"<frameset><frame src=x></frameset>", "HTML HEAD FRAMESET FRAME"},
+        // A select's selectedcontent holds copies of the selected option's children, made when
+        // the option closes (after elements that come later in the tree) or when the
+        // selectedcontent comes after the option.
+        TagNamesCase{"<select><button><selectedcontent></selectedcontent></button>"
+                     "<option><b>x</b></option><option>y</option></select><p>",
+                     "HTML HEAD BODY SELECT BUTTON SELECTEDCONTENT B OPTION B OPTION P"},
+        TagNamesCase{"<select><option><b>x</b></option><selectedcontent></selectedcontent>"
+                     "</select><p>",
+                     "HTML HEAD BODY SELECT OPTION B SELECTEDCONTENT B P"},
+        // The copy replaces the selectedcontent's children, here the option itself.
+        TagNamesCase{"<select><selectedcontent><option><b>x</b></option></selectedcontent>",
+                     "HTML HEAD BODY SELECT SELECTEDCONTENT B"}),
     [](const auto& info) { return test_names::CaseName(info.index, {info.param.input}); });
+
+// The href of each element of all() that has one, joined by spaces.
+std::string Hrefs(const HTMLDocument& document) {
+  const auto all = document.all();
+  std::string hrefs;
+  for (std::int32_t i = 0; i < all->length(); ++i) {
+    const std::optional<std::string> href = all->item(i)->getAttribute("href", 0);
+    if (!href) continue;
+    if (!hrefs.empty()) hrefs += ' ';
+    hrefs += *href;
+  }
+  return hrefs;
+}
+
+TEST(HTMLDocumentTest, LinksCopiedIntoSelectedcontentComeInTreeOrder) {
+  const struct {
+    const char* input;
+    const char* hrefs;
+  } cases[] = {
+      // The second option is selected last: its copy replaces the first one's.
+      {"<a href=0>0</a><select><button><selectedcontent></selectedcontent></button>"
+       "<option><a href=1>1</a></option><option selected><a href=2>2</a></option></select>"
+       "<a href=3>3</a>",
+       "0 2 1 2 3"},
+      // No end tags: the next option's start tag and the end of the file close the options.
+      {"<select><selectedcontent></selectedcontent><option selected><a href=1>1</a>"
+       "<option><a href=2>2",
+       "1 1 2"},
+      {"<select><option><a href=1>1</a><option><a href=2>2</a></option>"
+       "<selectedcontent></selectedcontent></select><a href=3>",
+       "1 2 1 3"},
+      // A multiple select has no selectedcontent to fill.
+      {"<select multiple><selectedcontent></selectedcontent><option selected><a href=1>1</a>"
+       "</select>",
+       "1"},
+  };
+  for (const auto& c : cases) {
+    HTMLDocument document;
+    document.write(c.input);
+    EXPECT_EQ(Hrefs(document), c.hrefs) << c.input;
+  }
+}
 
 struct AttributeCase {
   const char* input;
@@ -199,6 +253,19 @@ TEST(HTMLDocumentTest, DepthCapAppliesUnderTablesAndFosterParenting) {
                  Repeat("<table><tr><td>", 1000) + "<a href=deep>" + Repeat("<b>x", 1000));
   EXPECT_LE(MaxDepth(document.tree()), 512u);
   EXPECT_NE(FindByTagName(*document.all(), "A"), nullptr);
+}
+
+TEST(HTMLDocumentTest, DepthCapAppliesToCopiesIntoSelectedcontent) {
+  // The selectedcontent sits 300 levels down; the option's 400 levels, copied into it, would
+  // reach past 700.
+  HTMLDocument document;
+  document.write("<select>" + Repeat("<div>", 300) + "<selectedcontent></selectedcontent>" +
+                 Repeat("</div>", 300) + "<option>" + Repeat("<div>", 400) + "<a href=deep>x");
+  EXPECT_LE(MaxDepth(document.tree()), 512u);
+  int links = 0;
+  const auto all = document.all();
+  for (std::int32_t i = 0; i < all->length(); ++i) links += all->item(i)->tagName() == "A";
+  EXPECT_EQ(links, 2);
 }
 
 TEST(HTMLDocumentTest, ManyFormattingElementsLeftOpenParse) {

@@ -45,7 +45,8 @@ bool IsHtml(const Item& e, std::initializer_list<std::string_view> names) {
 bool IsScopeBoundary(const Item& e) {
   switch (e.ns) {
     case Namespace::html:
-      return In({"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"},
+      return In({"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
+                 "select"},
                 e.name);
     case Namespace::mathml:
       return In({"mi", "mo", "mn", "ms", "mtext", "annotation-xml"}, e.name);
@@ -153,7 +154,8 @@ void OpenElementsTest::Push(std::string_view token) {
   ASSERT_TRUE(IsClassified(item)) << "the model does not classify " << token;
   const htmldoc::NameId name = tree_.InternName(item.name);
   item.node = tree_.CreateElement(item.ns, name, 0);
-  const std::string key = item.ns == Namespace::html ? item.name : textutil::AsciiLowercase(item.name);
+  const std::string key =
+      item.ns == Namespace::html ? item.name : textutil::AsciiLowercase(item.name);
   if (item.ns != Namespace::html &&
       std::find(foreign_keys_.begin(), foreign_keys_.end(), key) == foreign_keys_.end()) {
     foreign_keys_.push_back(key);

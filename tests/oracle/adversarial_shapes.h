@@ -56,6 +56,17 @@ inline std::string SelectOptions(std::size_t n) {
   return out + "</select>";
 }
 
+// One <select> with n options, each selected in its turn, after a selectedcontent: each option's
+// end replaces the selectedcontent's copy of the option before. (The numbered scripts, which
+// gumbo keeps in a select too, tell the copy from the options.)
+inline std::string SelectedcontentOptions(std::size_t n) {
+  std::string out = "<select><button><selectedcontent></selectedcontent></button>";
+  for (std::size_t i = 0; i < n; ++i) {
+    out += "<option selected><script id=" + std::to_string(i) + "></script>";
+  }
+  return out + "</select>";
+}
+
 // One tag with n distinct attributes.
 inline std::string ManyAttributes(std::size_t n) {
   std::string out = "<div";
@@ -90,6 +101,7 @@ inline const std::vector<AdversarialShape>& AdversarialShapes() {
       {"b_attr_runs_closed", detail::DistinctAttributeBoldRuns},
       {"nested_tables", detail::NestedTables},
       {"select_options", detail::SelectOptions},
+      {"select_selectedcontent", detail::SelectedcontentOptions},
       {"many_attributes", detail::ManyAttributes},
       {"long_attribute_kb", detail::LongAttributeValue},
       {"a_inside_a", detail::NestedAnchors},

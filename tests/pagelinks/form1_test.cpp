@@ -291,7 +291,8 @@ TEST_F(Form1Test, CtrlWAndCtrlQDuringAWaitCloseTheWindowAsItsCloseButtonDoes) {
     EXPECT_TRUE(close.ran());
     EXPECT_FALSE(form.get_visible());
     EXPECT_FALSE(form.running());
-    EXPECT_EQ(pagelinks_testing::MemoText(form.Memo1), Lines({"one.html"}));
+    // As with the close button: the run stops at the close, nothing is listed.
+    EXPECT_EQ(pagelinks_testing::MemoText(form.Memo1), "");
   }
 }
 

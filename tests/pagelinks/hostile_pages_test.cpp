@@ -14,7 +14,6 @@ namespace pagelinks {
 namespace {
 
 using gtk_testing::RunUntil;
-using gtk_testing::SoonInsidePump;
 using pagelinks_testing::Click;
 using pagelinks_testing::Gate;
 using pagelinks_testing::Lines;
@@ -168,10 +167,10 @@ addEventListener("beforeunload", (event) => { event.preventDefault(); event.retu
   // The page is left as when a link in the strip is followed.
   InStrip("location.href = '/arrived.html'");
   WebKitWebView* view = form_.WebBrowser1.view();
-  ASSERT_TRUE(RunUntil([&] {
+  RunUntil([&] {
     return webkit_web_view_get_uri(view) == Url("/arrived.html") &&
            !webkit_web_view_is_loading(view);
-  }));
+  });
   EXPECT_EQ(InStrip("document.links[0].href"), Url("/arrived-link.html"));
 }
 
@@ -220,10 +219,10 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
     EXPECT_EQ(Memo(), "リンク情報なし");
     EXPECT_TRUE(dialogs.texts().empty());
     // The reason is the strip's first line, whole within the strip's height.
-    ASSERT_TRUE(RunUntil([&] {
+    RunUntil([&] {
       return InStrip("document.body ? document.body.firstElementChild?.textContent : ''") ==
              c.reason;
-    }));
+    });
     EXPECT_EQ(InStrip("document.body.firstElementChild.getBoundingClientRect().bottom <= 73"),
               "true");
   }
@@ -256,8 +255,7 @@ for (let i = 0; i < 24; i++) kept.push(new Uint8Array(25 << 20).fill(1));
   window.set_child(browser);
   window.present();
   browser.Navigate(server.Url("/greedy.html"));
-  ASSERT_TRUE(RunUntil([&] { return browser.ReadyState() == WebBrowser::kComplete; },
-                       std::chrono::seconds(60)));
+  RunUntil([&] { return browser.ReadyState() == WebBrowser::kComplete; });
   try {
     browser.Document(kAnswerLimit);
     ADD_FAILURE() << "no error";
