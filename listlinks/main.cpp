@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +82,13 @@ class SourceBytes {
   std::size_t capacity_ = 0;
 };
 
+// Writes a message line to standard error. Through stdio, not iostreams: a run that starts the
+// streams' machinery pays for it on every page.
+void Complain(const std::string& message) {
+  const std::string line = message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 // Writes the text to standard output; false, with the reason on standard error, when any of it
 // is lost (a full disk, a closed pipe with SIGPIPE ignored).
 bool WriteOut(std::string_view text) {
@@ -90,7 +96,7 @@ bool WriteOut(std::string_view text) {
     return true;
   }
   const int error = errno;
-  std::cerr << "listlinks: cannot write output: " << std::strerror(error) << "\n";
+  Complain(std::string("listlinks: cannot write output: ") + std::strerror(error));
   return false;
 }
 
@@ -131,7 +137,7 @@ int Run(const listlinks::Options& options) {
     std::string reason;
     // No pump: nothing else runs meanwhile, so the download blocks this thread.
     if (!download::LoadHTMLDocument(http, options.source, document, {}, &reason)) {
-      std::cerr << "listlinks: cannot download " << options.source << ": " << reason << "\n";
+      Complain("listlinks: cannot download " + options.source + ": " + reason);
       return kFailure;
     }
   } else {
@@ -140,7 +146,7 @@ int Run(const listlinks::Options& options) {
     if (!bytes.Read(options.source,
                     options.max_size.value_or(download::HttpClient::kDefaultMaxBodyBytes),
                     reason)) {
-      std::cerr << "listlinks: cannot read " << options.source << ": " << reason << "\n";
+      Complain("listlinks: cannot read " + options.source + ": " + reason);
       return kFailure;
     }
     const listlinks::HeapPrefault prefault(bytes.buffer_end(), bytes.view().size());
@@ -154,7 +160,7 @@ int Run(const listlinks::Options& options) {
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
   if (links.empty()) {
-    std::cerr << linkcollect::kNoLinksMessage << "\n";
+    Complain(std::string(linkcollect::kNoLinksMessage));
     return kNoLinks;
   }
   // The repeats go as LinkResultText removes them; its CR LF text is not needed here.
@@ -178,7 +184,7 @@ int main(int argc, char** argv) {
   try {
     options = listlinks::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const listlinks::UsageError& e) {
-    std::cerr << "listlinks: " << e.what() << "\n" << listlinks::kUsage << "\n";
+    Complain(std::string("listlinks: ") + e.what() + "\n" + listlinks::kUsage);
     return kFailure;
   }
   if (options.help) {
@@ -214,7 +220,7 @@ int main(int argc, char** argv) {
   try {
     return Run(options);
   } catch (const std::exception& e) {
-    std::cerr << "listlinks: " << e.what() << "\n";
+    Complain(std::string("listlinks: ") + e.what());
     return kFailure;
   }
 }
