@@ -14,27 +14,11 @@ namespace {
 
 using listlinks_testing::Result;
 
-class ListLinksTest : public ::testing::Test {
+class ListLinksTest : public listlinks_testing::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("listlinks-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string WriteFile(const std::string& name, const std::string& content) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
   Result Run(const std::vector<std::string>& arguments, const std::string& input = "") {
     return listlinks_testing::RunListLinks(arguments, WriteFile("stdin", input), dir_);
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(ListLinksTest, DownloadsAndListsWithExitStatus) {

@@ -21,22 +21,8 @@ using listlinks_testing::Quote;
 using listlinks_testing::ReadFile;
 using listlinks_testing::Result;
 
-class ShellToolTest : public ::testing::Test {
+class ShellToolTest : public listlinks_testing::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("listlinks-shell-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string WriteFile(const std::string& name, const std::string& content) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
   Result Run(const std::vector<std::string>& arguments,
              const std::vector<std::string>& environment = {}) {
     return listlinks_testing::RunListLinks(arguments, WriteFile("stdin", ""), dir_, 60,
@@ -57,8 +43,6 @@ class ShellToolTest : public ::testing::Test {
     const int raw = std::system(("sh -c " + Quote(command)).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(ShellToolTest, LostOutputIsAnError) {
