@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
-#include "tests/fetchlinks/walk_watching_form.h"
+#include "tests/fetchlinks/form_test_support.h"
 #include "tests/support/download_cases.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
@@ -29,11 +29,7 @@ class DownloadWindowTest : public ::testing::Test {
     server_->server().Get("/two.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<link rel=stylesheet href=style.css><a href=index.html>", "text/html");
     });
-    std::string big;
-    for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
-    server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
-      r.set_content(big, "text/html");
-    });
+    ServeBigPage(server_->server());
     server_->Start();
   }
   static void TearDownTestSuite() { delete server_; }

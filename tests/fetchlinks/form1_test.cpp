@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/fetchlinks/walk_watching_form.h"
+#include "tests/fetchlinks/form_test_support.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
 
@@ -46,12 +46,7 @@ class Form1Test : public ::testing::Test {
   static void SetUpTestSuite() {
     server_ = new testing_servers::HttpServer;
     server_->server().set_mount_point("/", EXAMPLES_SITE);
-    // A page long enough for the walk to run the pump many times.
-    std::string big;
-    for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
-    server_->server().Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
-      r.set_content(big, "text/html");
-    });
+    ServeBigPage(server_->server());
     server_->server().Get("/long.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<a href=" + kLongLink + ">long</a>", "text/html");
     });

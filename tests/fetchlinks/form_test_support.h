@@ -1,8 +1,12 @@
-// The fetchlinks window with a way for tests to tell the walk's pump calls from the download's:
-// its documents note when the walk over them starts (the walk asks for all() first).
+// What the fetchlinks window tests share: a window whose documents note when the walk over them
+// starts (the walk asks for all() first), so that a test can tell the walk's pump calls from the
+// download's, and a page long enough for the walk to run the pump many times.
 #pragma once
 
+#include <httplib.h>
+
 #include <memory>
+#include <string>
 
 #include "fetchlinks/form1.h"
 #include "htmldoc/html_document.h"
@@ -35,5 +39,14 @@ class WalkWatchingForm : public TForm1 {
  private:
   bool walk_started_ = false;
 };
+
+// Serves /big.html: 100,000 paragraphs, each with the link l<k>.htm.
+inline void ServeBigPage(httplib::Server& server) {
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += "<p><a href=l" + std::to_string(i) + ".htm>x</a>";
+  server.Get("/big.html", [big](const httplib::Request&, httplib::Response& r) {
+    r.set_content(big, "text/html");
+  });
+}
 
 }  // namespace fetchlinks
