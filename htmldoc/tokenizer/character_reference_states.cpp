@@ -67,10 +67,10 @@ void Tokenizer::NamedCharacterReferenceState() {
     return;
   }
   // Names hold no carriage return, so the input's bytes are the characters consumed.
-  temporary_buffer_.append(match->name);
+  temporary_buffer_.append(match->name());
   last_ = p_;
-  p_ += match->name.size();
-  const bool ends_with_semicolon = match->name.back() == ';';
+  p_ += match->name().size();
+  const bool ends_with_semicolon = match->name().back() == ';';
   if (IsInAttributeValue() && !ends_with_semicolon && p_ != end_ &&
       (*p_ == '=' || IsAsciiAlphanumeric(static_cast<unsigned char>(*p_)))) {
     // For historical reasons "&amp=" and "&ampx" stay as written in attribute values.
@@ -79,7 +79,7 @@ void Tokenizer::NamedCharacterReferenceState() {
     return;
   }
   if (!ends_with_semicolon) Error(ParseError::missing_semicolon_after_character_reference);
-  temporary_buffer_.assign(match->value);
+  temporary_buffer_.assign(match->value());
   FlushCodePointsConsumedAsCharacterReference();
   state_ = return_state_;
 }

@@ -3,7 +3,7 @@
 references (https://html.spec.whatwg.org/multipage/named-characters.html), from Python's
 html.entities.html5.
 
-Run from anywhere: python3 htmldoc/gen_named_character_references.py
+Run from anywhere: python3 htmldoc/tokenizer/gen_named_character_references.py
 """
 
 import html.entities

@@ -23,12 +23,12 @@ const NamedCharacterReference* LongestNamedCharacterReference(std::string_view t
   for (std::size_t k = 0; k < text.size() && first != last; ++k) {
     const char c = text[k];
     first = std::lower_bound(first, last, c, [k](const NamedCharacterReference& entry, char ch) {
-      return entry.name.size() <= k || entry.name[k] < ch;
+      return entry.name_size <= k || entry.name_bytes[k] < ch;
     });
     last = std::upper_bound(first, last, c, [k](char ch, const NamedCharacterReference& entry) {
-      return ch < entry.name[k];
+      return ch < entry.name_bytes[k];
     });
-    if (first != last && first->name.size() == k + 1) best = first;
+    if (first != last && first->name_size == k + 1) best = first;
   }
   return best;
 }
