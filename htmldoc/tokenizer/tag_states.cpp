@@ -86,7 +86,7 @@ void Tokenizer::EndTagOpenAnythingElse() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#tag-name-state
 void Tokenizer::TagNameState() {
-  AppendRun(token_.name, detail::kTagNameStops);
+  AppendRun(name_, detail::kTagNameStops);
   switch (const int c = Consume()) {
     case '\t':
     case '\n':
@@ -103,14 +103,14 @@ void Tokenizer::TagNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.name.append(textutil::kReplacementCharacter);
+      AppendText(name_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:  // an ASCII capital
-      token_.name.push_back(ToAsciiLower(c));
+      AppendConsumed(name_, ToAsciiLower(c));
       return;
   }
 }
@@ -129,7 +129,7 @@ void Tokenizer::BeforeAttributeNameState() {
     case '=':
       Error(ParseError::unexpected_equals_sign_before_attribute_name);
       StartNewAttribute();
-      token_.attributes.back().name.push_back('=');
+      AppendConsumed(attributes_.back().name, '=');
       state_ = attribute_name;
       return;
     default:
@@ -142,7 +142,7 @@ void Tokenizer::BeforeAttributeNameState() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-name-state
 void Tokenizer::AttributeNameState() {
-  std::string& name = token_.attributes.back().name;
+  detail::GatheredText& name = attributes_.back().name;
   AppendRun(name, detail::kAttributeNameStops);
   switch (const int c = Consume()) {
     case '\t':
@@ -162,16 +162,16 @@ void Tokenizer::AttributeNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      name.append(textutil::kReplacementCharacter);
+      AppendText(name, textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':
     case '<':
       Error(ParseError::unexpected_character_in_attribute_name);
-      name.push_back(static_cast<char>(c));
+      AppendConsumed(name, static_cast<char>(c));
       return;
     default:  // an ASCII capital
-      name.push_back(ToAsciiLower(c));
+      AppendConsumed(name, ToAsciiLower(c));
       return;
   }
 }
@@ -239,14 +239,14 @@ void Tokenizer::AttributeValueDoubleQuotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:  // a line feed read from a carriage return
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }
@@ -264,14 +264,14 @@ void Tokenizer::AttributeValueSingleQuotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }
@@ -296,7 +296,7 @@ void Tokenizer::AttributeValueUnquotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':
@@ -304,14 +304,14 @@ void Tokenizer::AttributeValueUnquotedState() {
     case '=':
     case '`':
       Error(ParseError::unexpected_character_in_unquoted_attribute_value);
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }

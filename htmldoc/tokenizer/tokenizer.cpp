@@ -12,8 +12,6 @@ namespace {
 
 // Character runs are cut at about this size so that a long text does not sit in memory twice.
 constexpr std::size_t kMaxCharacterRun = 64 * 1024;
-// How many emptied attributes keep their strings for the next tags.
-constexpr std::size_t kMaxSpareAttributes = 64;
 
 }  // namespace
 
@@ -23,7 +21,6 @@ Tokenizer::Tokenizer(std::string_view input)
       end_(input.data() + input.size()),
       last_(input.data()) {
   char_token_.type = TokenType::character;
-  spare_attributes_.reserve(kMaxSpareAttributes);
 }
 
 const Token& Tokenizer::Next() {
@@ -36,21 +33,18 @@ const Token& Tokenizer::Next() {
     return token_;
   }
   char_token_.data.clear();
-  chars_begin_ = nullptr;
-  chars_end_ = nullptr;
-  chars_copied_ = false;
+  chars_.Clear();
   while (!token_ready_ && !flush_chars_) {
     Step();
     // A cut between two code points: the next byte does not continue a UTF-8 sequence.
-    if (CharsSize() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))) {
+    if (chars_.size() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))) {
       break;
     }
   }
   flush_chars_ = false;
-  if (CharsSize() != 0) {  // token_ready_ makes the next call return token_
-    if (!chars_copied_ && !character_views_) CopyChars();
-    char_token_.text = chars_copied_ ? std::string_view(char_token_.data)
-                                     : std::string_view(chars_begin_, chars_end_ - chars_begin_);
+  if (!chars_.empty()) {  // token_ready_ makes the next call return token_
+    if (!character_views_) chars_.CopyTo(char_token_.data);
+    char_token_.text = chars_.View(char_token_.data);
     return char_token_;
   }
   token_ready_ = false;
@@ -257,6 +251,12 @@ void Tokenizer::AppendRun(std::string& text, const detail::ByteSet& stops) {
   p_ = run;
 }
 
+void Tokenizer::AppendRun(detail::GatheredText& text, const detail::ByteSet& stops) {
+  const char* run = detail::ScanUntil(p_, end_, stops);
+  text.AppendInput(p_, run, copies_);
+  p_ = run;
+}
+
 template <const detail::ByteSet& kStops>
 void Tokenizer::AppendRun(std::string& text) {
   const char* run = detail::ScanUntilByBlocks<kStops>(p_, end_);
@@ -264,23 +264,45 @@ void Tokenizer::AppendRun(std::string& text) {
   p_ = run;
 }
 
+template <const detail::ByteSet& kStops>
+void Tokenizer::AppendRun(detail::GatheredText& text) {
+  const char* run = detail::ScanUntilByBlocks<kStops>(p_, end_);
+  text.AppendInput(p_, run, copies_);
+  p_ = run;
+}
+
 // The states in the other files use these.
-template void Tokenizer::AppendRun<detail::kDoubleQuotedValueStops>(std::string&);
-template void Tokenizer::AppendRun<detail::kSingleQuotedValueStops>(std::string&);
+template void Tokenizer::AppendRun<detail::kDoubleQuotedValueStops>(detail::GatheredText&);
+template void Tokenizer::AppendRun<detail::kSingleQuotedValueStops>(detail::GatheredText&);
 template void Tokenizer::AppendRun<detail::kCommentStops>(std::string&);
 template void Tokenizer::AppendRun<detail::kBogusCommentStops>(std::string&);
 
 // https://html.spec.whatwg.org/multipage/parsing.html#tokenization (emitting tag tokens)
 void Tokenizer::EmitCurrentTag() {
+  token_.name = name_.View(copies_);
   if (token_.type == TokenType::start_tag) {
-    last_start_tag_.assign(token_.name);
+    if (name_.copied()) {
+      SetLastStartTag(token_.name);
+    } else {
+      last_start_tag_ = token_.name;
+    }
+    token_.attributes.resize(attributes_.size());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+      token_.attributes[i] = {attributes_[i].name.View(copies_),
+                              attributes_[i].value.View(copies_)};
+    }
   } else {
-    if (!token_.attributes.empty()) {
+    if (!attributes_.empty()) {
       Error(ParseError::end_tag_with_attributes);
       ClearAttributes();
     }
     if (token_.self_closing) Error(ParseError::end_tag_with_trailing_solidus);
   }
+  token_ready_ = true;
+}
+
+void Tokenizer::EmitCurrentToken() {
+  if (token_.type == TokenType::doctype) token_.name = name_.View(copies_);
   token_ready_ = true;
 }
 
@@ -299,15 +321,19 @@ void Tokenizer::BeginToken(TokenType type) {
   switch (type) {
     case TokenType::start_tag:
     case TokenType::end_tag:
-      token_.name.clear();
-      if (!token_.attributes.empty()) ClearAttributes();
+      name_.Clear();
+      copies_.clear();
+      token_.attributes.clear();
+      if (!attributes_.empty()) ClearAttributes();
       token_.self_closing = false;
       return;
     case TokenType::comment:
       token_.data.clear();
       return;
     case TokenType::doctype:
-      token_.name.clear();
+      name_.Clear();
+      copies_.clear();
+      token_.name = {};
       token_.name_missing = true;
       token_.public_id_missing = true;
       token_.system_id_missing = true;
@@ -322,38 +348,21 @@ void Tokenizer::BeginToken(TokenType type) {
 }
 
 void Tokenizer::StartNewAttribute() {
-  std::vector<Attribute>& attributes = token_.attributes;
-  if (spare_attributes_.empty()) {
-    attributes.emplace_back();
-  } else {
-    attributes.push_back(std::move(spare_attributes_.back()));
-    spare_attributes_.pop_back();
-    attributes.back().name.clear();
-    attributes.back().value.clear();
-  }
-  attribute_value_ = &attributes.back().value;
+  attributes_.emplace_back();
+  attribute_value_ = &attributes_.back().value;
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-name-state (leaving the state)
 void Tokenizer::FinishAttributeName() {
   if (attribute_names_.AddLast()) return;
   Error(ParseError::duplicate_attribute);
-  std::vector<Attribute>& attributes = token_.attributes;
-  if (spare_attributes_.size() < kMaxSpareAttributes) {
-    spare_attributes_.push_back(std::move(attributes.back()));
-  }
-  attributes.pop_back();
-  dropped_value_.clear();
+  attributes_.pop_back();
+  dropped_value_.Clear();
   attribute_value_ = &dropped_value_;
 }
 
 void Tokenizer::ClearAttributes() {
-  std::vector<Attribute>& attributes = token_.attributes;
-  while (!attributes.empty() && spare_attributes_.size() < kMaxSpareAttributes) {
-    spare_attributes_.push_back(std::move(attributes.back()));
-    attributes.pop_back();
-  }
-  attributes.clear();
+  attributes_.clear();
   attribute_names_.Clear();
 }
 
@@ -366,7 +375,7 @@ bool Tokenizer::IsInAttributeValue() const {
 // https://html.spec.whatwg.org/multipage/parsing.html#flush-code-points-consumed-as-a-character-reference
 void Tokenizer::FlushCodePointsConsumedAsCharacterReference() {
   if (IsInAttributeValue()) {
-    attribute_value_->append(temporary_buffer_);
+    AppendText(*attribute_value_, temporary_buffer_);
   } else {
     EmitChars(temporary_buffer_);
   }
