@@ -34,13 +34,7 @@ const Token& Tokenizer::Next() {
   }
   char_token_.data.clear();
   chars_.Clear();
-  while (!token_ready_ && !flush_chars_) {
-    Step();
-    // A cut between two code points: the next byte does not continue a UTF-8 sequence.
-    if (chars_.size() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))) {
-      break;
-    }
-  }
+  Run();
   flush_chars_ = false;
   if (!chars_.empty()) {  // token_ready_ makes the next call return token_
     if (!character_views_) chars_.CopyTo(char_token_.data);
@@ -51,170 +45,255 @@ const Token& Tokenizer::Next() {
   return token_;
 }
 
-void Tokenizer::Step() {
+void Tokenizer::Run() {
   using enum TokenizerState;
-  switch (state_) {
-    case data:
-      return DataState();
-    case rcdata:
-      return RcdataState();
-    case rawtext:
-      return RawtextState();
-    case script_data:
-      return ScriptDataState();
-    case plaintext:
-      return PlaintextState();
-    case tag_open:
-      return TagOpenState();
-    case end_tag_open:
-      return EndTagOpenState();
-    case tag_name:
-      return TagNameState();
-    case rcdata_less_than_sign:
-      return RcdataLessThanSignState();
-    case rcdata_end_tag_open:
-      return RcdataEndTagOpenState();
-    case rcdata_end_tag_name:
-      return RcdataEndTagNameState();
-    case rawtext_less_than_sign:
-      return RawtextLessThanSignState();
-    case rawtext_end_tag_open:
-      return RawtextEndTagOpenState();
-    case rawtext_end_tag_name:
-      return RawtextEndTagNameState();
-    case script_data_less_than_sign:
-      return ScriptDataLessThanSignState();
-    case script_data_end_tag_open:
-      return ScriptDataEndTagOpenState();
-    case script_data_end_tag_name:
-      return ScriptDataEndTagNameState();
-    case script_data_escape_start:
-      return ScriptDataEscapeStartState();
-    case script_data_escape_start_dash:
-      return ScriptDataEscapeStartDashState();
-    case script_data_escaped:
-      return ScriptDataEscapedState();
-    case script_data_escaped_dash:
-      return ScriptDataEscapedDashState();
-    case script_data_escaped_dash_dash:
-      return ScriptDataEscapedDashDashState();
-    case script_data_escaped_less_than_sign:
-      return ScriptDataEscapedLessThanSignState();
-    case script_data_escaped_end_tag_open:
-      return ScriptDataEscapedEndTagOpenState();
-    case script_data_escaped_end_tag_name:
-      return ScriptDataEscapedEndTagNameState();
-    case script_data_double_escape_start:
-      return ScriptDataDoubleEscapeStartState();
-    case script_data_double_escaped:
-      return ScriptDataDoubleEscapedState();
-    case script_data_double_escaped_dash:
-      return ScriptDataDoubleEscapedDashState();
-    case script_data_double_escaped_dash_dash:
-      return ScriptDataDoubleEscapedDashDashState();
-    case script_data_double_escaped_less_than_sign:
-      return ScriptDataDoubleEscapedLessThanSignState();
-    case script_data_double_escape_end:
-      return ScriptDataDoubleEscapeEndState();
-    case before_attribute_name:
-      return BeforeAttributeNameState();
-    case attribute_name:
-      return AttributeNameState();
-    case after_attribute_name:
-      return AfterAttributeNameState();
-    case before_attribute_value:
-      return BeforeAttributeValueState();
-    case attribute_value_double_quoted:
-      return AttributeValueDoubleQuotedState();
-    case attribute_value_single_quoted:
-      return AttributeValueSingleQuotedState();
-    case attribute_value_unquoted:
-      return AttributeValueUnquotedState();
-    case after_attribute_value_quoted:
-      return AfterAttributeValueQuotedState();
-    case self_closing_start_tag:
-      return SelfClosingStartTagState();
-    case bogus_comment:
-      return BogusCommentState();
-    case markup_declaration_open:
-      return MarkupDeclarationOpenState();
-    case comment_start:
-      return CommentStartState();
-    case comment_start_dash:
-      return CommentStartDashState();
-    case comment:
-      return CommentState();
-    case comment_less_than_sign:
-      return CommentLessThanSignState();
-    case comment_less_than_sign_bang:
-      return CommentLessThanSignBangState();
-    case comment_less_than_sign_bang_dash:
-      return CommentLessThanSignBangDashState();
-    case comment_less_than_sign_bang_dash_dash:
-      return CommentLessThanSignBangDashDashState();
-    case comment_end_dash:
-      return CommentEndDashState();
-    case comment_end:
-      return CommentEndState();
-    case comment_end_bang:
-      return CommentEndBangState();
-    case doctype:
-      return DoctypeState();
-    case before_doctype_name:
-      return BeforeDoctypeNameState();
-    case doctype_name:
-      return DoctypeNameState();
-    case after_doctype_name:
-      return AfterDoctypeNameState();
-    case after_doctype_public_keyword:
-      return AfterDoctypePublicKeywordState();
-    case before_doctype_public_identifier:
-      return BeforeDoctypePublicIdentifierState();
-    case doctype_public_identifier_double_quoted:
-      return DoctypePublicIdentifierDoubleQuotedState();
-    case doctype_public_identifier_single_quoted:
-      return DoctypePublicIdentifierSingleQuotedState();
-    case after_doctype_public_identifier:
-      return AfterDoctypePublicIdentifierState();
-    case between_doctype_public_and_system_identifiers:
-      return BetweenDoctypePublicAndSystemIdentifiersState();
-    case after_doctype_system_keyword:
-      return AfterDoctypeSystemKeywordState();
-    case before_doctype_system_identifier:
-      return BeforeDoctypeSystemIdentifierState();
-    case doctype_system_identifier_double_quoted:
-      return DoctypeSystemIdentifierDoubleQuotedState();
-    case doctype_system_identifier_single_quoted:
-      return DoctypeSystemIdentifierSingleQuotedState();
-    case after_doctype_system_identifier:
-      return AfterDoctypeSystemIdentifierState();
-    case bogus_doctype:
-      return BogusDoctypeState();
-    case cdata_section:
-      return CdataSectionState();
-    case cdata_section_bracket:
-      return CdataSectionBracketState();
-    case cdata_section_end:
-      return CdataSectionEndState();
-    case character_reference:
-      return CharacterReferenceState();
-    case named_character_reference:
-      return NamedCharacterReferenceState();
-    case ambiguous_ampersand:
-      return AmbiguousAmpersandState();
-    case numeric_character_reference:
-      return NumericCharacterReferenceState();
-    case hexadecimal_character_reference_start:
-      return HexadecimalCharacterReferenceStartState();
-    case decimal_character_reference_start:
-      return DecimalCharacterReferenceStartState();
-    case hexadecimal_character_reference:
-      return HexadecimalCharacterReferenceState();
-    case decimal_character_reference:
-      return DecimalCharacterReferenceState();
-    case numeric_character_reference_end:
-      return NumericCharacterReferenceEndState();
-  }
+  do {
+    switch (state_) {
+      case data:
+        DataState();
+        break;
+      case rcdata:
+        RcdataState();
+        break;
+      case rawtext:
+        RawtextState();
+        break;
+      case script_data:
+        ScriptDataState();
+        break;
+      case plaintext:
+        PlaintextState();
+        break;
+      case tag_open:
+        TagOpenState();
+        break;
+      case end_tag_open:
+        EndTagOpenState();
+        break;
+      case tag_name:
+        TagNameState();
+        break;
+      case rcdata_less_than_sign:
+        RcdataLessThanSignState();
+        break;
+      case rcdata_end_tag_open:
+        RcdataEndTagOpenState();
+        break;
+      case rcdata_end_tag_name:
+        RcdataEndTagNameState();
+        break;
+      case rawtext_less_than_sign:
+        RawtextLessThanSignState();
+        break;
+      case rawtext_end_tag_open:
+        RawtextEndTagOpenState();
+        break;
+      case rawtext_end_tag_name:
+        RawtextEndTagNameState();
+        break;
+      case script_data_less_than_sign:
+        ScriptDataLessThanSignState();
+        break;
+      case script_data_end_tag_open:
+        ScriptDataEndTagOpenState();
+        break;
+      case script_data_end_tag_name:
+        ScriptDataEndTagNameState();
+        break;
+      case script_data_escape_start:
+        ScriptDataEscapeStartState();
+        break;
+      case script_data_escape_start_dash:
+        ScriptDataEscapeStartDashState();
+        break;
+      case script_data_escaped:
+        ScriptDataEscapedState();
+        break;
+      case script_data_escaped_dash:
+        ScriptDataEscapedDashState();
+        break;
+      case script_data_escaped_dash_dash:
+        ScriptDataEscapedDashDashState();
+        break;
+      case script_data_escaped_less_than_sign:
+        ScriptDataEscapedLessThanSignState();
+        break;
+      case script_data_escaped_end_tag_open:
+        ScriptDataEscapedEndTagOpenState();
+        break;
+      case script_data_escaped_end_tag_name:
+        ScriptDataEscapedEndTagNameState();
+        break;
+      case script_data_double_escape_start:
+        ScriptDataDoubleEscapeStartState();
+        break;
+      case script_data_double_escaped:
+        ScriptDataDoubleEscapedState();
+        break;
+      case script_data_double_escaped_dash:
+        ScriptDataDoubleEscapedDashState();
+        break;
+      case script_data_double_escaped_dash_dash:
+        ScriptDataDoubleEscapedDashDashState();
+        break;
+      case script_data_double_escaped_less_than_sign:
+        ScriptDataDoubleEscapedLessThanSignState();
+        break;
+      case script_data_double_escape_end:
+        ScriptDataDoubleEscapeEndState();
+        break;
+      case before_attribute_name:
+        BeforeAttributeNameState();
+        break;
+      case attribute_name:
+        AttributeNameState();
+        break;
+      case after_attribute_name:
+        AfterAttributeNameState();
+        break;
+      case before_attribute_value:
+        BeforeAttributeValueState();
+        break;
+      case attribute_value_double_quoted:
+        AttributeValueDoubleQuotedState();
+        break;
+      case attribute_value_single_quoted:
+        AttributeValueSingleQuotedState();
+        break;
+      case attribute_value_unquoted:
+        AttributeValueUnquotedState();
+        break;
+      case after_attribute_value_quoted:
+        AfterAttributeValueQuotedState();
+        break;
+      case self_closing_start_tag:
+        SelfClosingStartTagState();
+        break;
+      case bogus_comment:
+        BogusCommentState();
+        break;
+      case markup_declaration_open:
+        MarkupDeclarationOpenState();
+        break;
+      case comment_start:
+        CommentStartState();
+        break;
+      case comment_start_dash:
+        CommentStartDashState();
+        break;
+      case comment:
+        CommentState();
+        break;
+      case comment_less_than_sign:
+        CommentLessThanSignState();
+        break;
+      case comment_less_than_sign_bang:
+        CommentLessThanSignBangState();
+        break;
+      case comment_less_than_sign_bang_dash:
+        CommentLessThanSignBangDashState();
+        break;
+      case comment_less_than_sign_bang_dash_dash:
+        CommentLessThanSignBangDashDashState();
+        break;
+      case comment_end_dash:
+        CommentEndDashState();
+        break;
+      case comment_end:
+        CommentEndState();
+        break;
+      case comment_end_bang:
+        CommentEndBangState();
+        break;
+      case doctype:
+        DoctypeState();
+        break;
+      case before_doctype_name:
+        BeforeDoctypeNameState();
+        break;
+      case doctype_name:
+        DoctypeNameState();
+        break;
+      case after_doctype_name:
+        AfterDoctypeNameState();
+        break;
+      case after_doctype_public_keyword:
+        AfterDoctypePublicKeywordState();
+        break;
+      case before_doctype_public_identifier:
+        BeforeDoctypePublicIdentifierState();
+        break;
+      case doctype_public_identifier_double_quoted:
+        DoctypePublicIdentifierDoubleQuotedState();
+        break;
+      case doctype_public_identifier_single_quoted:
+        DoctypePublicIdentifierSingleQuotedState();
+        break;
+      case after_doctype_public_identifier:
+        AfterDoctypePublicIdentifierState();
+        break;
+      case between_doctype_public_and_system_identifiers:
+        BetweenDoctypePublicAndSystemIdentifiersState();
+        break;
+      case after_doctype_system_keyword:
+        AfterDoctypeSystemKeywordState();
+        break;
+      case before_doctype_system_identifier:
+        BeforeDoctypeSystemIdentifierState();
+        break;
+      case doctype_system_identifier_double_quoted:
+        DoctypeSystemIdentifierDoubleQuotedState();
+        break;
+      case doctype_system_identifier_single_quoted:
+        DoctypeSystemIdentifierSingleQuotedState();
+        break;
+      case after_doctype_system_identifier:
+        AfterDoctypeSystemIdentifierState();
+        break;
+      case bogus_doctype:
+        BogusDoctypeState();
+        break;
+      case cdata_section:
+        CdataSectionState();
+        break;
+      case cdata_section_bracket:
+        CdataSectionBracketState();
+        break;
+      case cdata_section_end:
+        CdataSectionEndState();
+        break;
+      case character_reference:
+        CharacterReferenceState();
+        break;
+      case named_character_reference:
+        NamedCharacterReferenceState();
+        break;
+      case ambiguous_ampersand:
+        AmbiguousAmpersandState();
+        break;
+      case numeric_character_reference:
+        NumericCharacterReferenceState();
+        break;
+      case hexadecimal_character_reference_start:
+        HexadecimalCharacterReferenceStartState();
+        break;
+      case decimal_character_reference_start:
+        DecimalCharacterReferenceStartState();
+        break;
+      case hexadecimal_character_reference:
+        HexadecimalCharacterReferenceState();
+        break;
+      case decimal_character_reference:
+        DecimalCharacterReferenceState();
+        break;
+      case numeric_character_reference_end:
+        NumericCharacterReferenceEndState();
+        break;
+    }
+    // A cut between two code points: the next byte does not continue a UTF-8 sequence.
+  } while (
+      !token_ready_ && !flush_chars_ &&
+      !(chars_.size() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))));
 }
 
 bool Tokenizer::InputStartsWith(std::string_view text) const {

@@ -159,8 +159,9 @@ class Tokenizer {
   bool InputStartsWith(std::string_view text) const;
   bool InputStartsWithIgnoringCase(const char* at, std::string_view text) const;
 
-  // Runs the handler of the current state once.
-  void Step();
+  // Runs the handlers of the states until a token is due, the characters gathered are due, or
+  // they are long enough to be cut.
+  void Run();
 
   // Emission.
   // The characters gathered are a stretch of the input until an emission does not continue it;
