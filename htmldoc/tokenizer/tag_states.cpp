@@ -21,7 +21,7 @@ void Tokenizer::TagOpenState() {
       return;
     case '/':
       state_ = end_tag_open;
-      return;
+      return EndTagOpenState();
     case '?':
       Error(ParseError::unexpected_question_mark_instead_of_tag_name);
       BeginToken(TokenType::comment);
@@ -38,7 +38,7 @@ void Tokenizer::TagOpenState() {
         BeginToken(TokenType::start_tag);
         Reconsume();
         state_ = tag_name;
-        return;
+        return TagNameState();
       }
       TagOpenAnythingElse();
       return;
@@ -59,7 +59,7 @@ void Tokenizer::EndTagOpenState() {
     BeginToken(TokenType::end_tag);
     Reconsume();
     state_ = tag_name;
-    return;
+    return TagNameState();
   }
   switch (c) {
     case '>':
@@ -93,7 +93,7 @@ void Tokenizer::TagNameState() {
     case '\f':
     case ' ':
       state_ = before_attribute_name;
-      return;
+      return BeforeAttributeNameState();
     case '/':
       state_ = self_closing_start_tag;
       return;
@@ -136,7 +136,7 @@ void Tokenizer::BeforeAttributeNameState() {
       StartNewAttribute();
       Reconsume();
       state_ = attribute_name;
-      return;
+      return AttributeNameState();
   }
 }
 
@@ -159,7 +159,7 @@ void Tokenizer::AttributeNameState() {
     case '=':
       FinishAttributeName();
       state_ = before_attribute_value;
-      return;
+      return BeforeAttributeValueState();
     case '\0':
       Error(ParseError::unexpected_null_character);
       AppendText(name, textutil::kReplacementCharacter);
@@ -210,10 +210,10 @@ void Tokenizer::BeforeAttributeValueState() {
   switch (c) {
     case '"':
       state_ = attribute_value_double_quoted;
-      return;
+      return AttributeValueDoubleQuotedState();
     case '\'':
       state_ = attribute_value_single_quoted;
-      return;
+      return AttributeValueSingleQuotedState();
     case '>':
       Error(ParseError::missing_attribute_value);
       state_ = data;
@@ -222,7 +222,7 @@ void Tokenizer::BeforeAttributeValueState() {
     default:
       Reconsume();
       state_ = attribute_value_unquoted;
-      return;
+      return AttributeValueUnquotedState();
   }
 }
 
@@ -232,7 +232,7 @@ void Tokenizer::AttributeValueDoubleQuotedState() {
   switch (const int c = Consume()) {
     case '"':
       state_ = after_attribute_value_quoted;
-      return;
+      return AfterAttributeValueQuotedState();
     case '&':
       return_state_ = attribute_value_double_quoted;
       state_ = character_reference;
@@ -257,7 +257,7 @@ void Tokenizer::AttributeValueSingleQuotedState() {
   switch (const int c = Consume()) {
     case '\'':
       state_ = after_attribute_value_quoted;
-      return;
+      return AfterAttributeValueQuotedState();
     case '&':
       return_state_ = attribute_value_single_quoted;
       state_ = character_reference;

@@ -21,7 +21,7 @@ void Tokenizer::DataState() {
       return;
     case '<':
       state_ = tag_open;
-      return;
+      return TagOpenState();
     case '\0':
       Error(ParseError::unexpected_null_character);
       EmitChar('\0');

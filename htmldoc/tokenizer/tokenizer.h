@@ -160,7 +160,9 @@ class Tokenizer {
   bool InputStartsWithIgnoringCase(const char* at, std::string_view text) const;
 
   // Runs the handlers of the states until a token is due, the characters gathered are due, or
-  // they are long enough to be cut.
+  // they are long enough to be cut. A handler may call the handler of the state it switches to
+  // where that is the common next step of a tag (from the '<' to the end of one attribute's
+  // value): the chain is never longer than that, and spares the dispatch.
   void Run();
 
   // Emission.
