@@ -69,7 +69,7 @@ class SourceBytes {
 };
 
 int Run(const listlinks::Options& options) {
-  htmldoc::HTMLDocument document;
+  htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
     download::HttpClient http;
@@ -96,8 +96,9 @@ int Run(const listlinks::Options& options) {
   }
 
   const std::string page_address = options.base.value_or(options.source);
-  linkcollect::LinkList links = linkcollect::CollectLinks(
-      document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
+  linkcollect::LinkList& links =
+      listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
+          document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {}));
   if (links.empty()) {
     std::cerr << linkcollect::kNoLinksMessage << "\n";
     return kNoLinks;
