@@ -14,6 +14,8 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
  public:
   explicit ElementAdapter(const Element* element) : element_(element) {}
 
+  const Element& element() const { return *element_; }
+
   // HTML elements: the local name in ASCII capitals ("A", "MY-ELEMENT"); SVG and MathML
   // elements: the name as the DOM gives it ("foreignObject").
   std::string tagName() const override {
@@ -73,44 +75,60 @@ HTMLDocument::~HTMLDocument() = default;
 void HTMLDocument::write(std::string_view utf8_text) {
   adapters_.clear();
   adapters_.shrink_to_fit();
-  elements_.clear();
-  elements_.shrink_to_fit();
-  tree_ = std::make_unique<Tree>();
-  bool in_creation_order;
+  element_count_ = 0;
+  tree_.reset();  // before the new tree takes its memory
+  tree_ = std::make_unique<Tree>(utf8_text.size());
   {
     TreeBuilder builder(*tree_);
     builder.Parse(utf8_text);
-    in_creation_order = builder.elements_in_creation_order();
+    in_creation_order_ = builder.elements_in_creation_order();
   }
-  elements_.reserve(tree_->record_count());
-  if (in_creation_order) {
+  // Counted now, listed when first asked for: the list would add a quarter to the tree.
+  ForEachElement([this](NodeId) { ++element_count_; });
+}
+
+template <typename Visit>
+void HTMLDocument::ForEachElement(const Visit& visit) const {
+  const Tree& tree = *tree_;
+  if (in_creation_order_) {
     // Nothing was put before something older: the records in order are in tree order.
-    for (NodeId node = Tree::kDocument; node < tree_->record_end();
-         node = Tree::NextRecordId(node)) {
-      if (tree_->kind(node) == NodeKind::element) elements_.push_back(node);
+    for (NodeId node = Tree::kDocument; node < tree.record_end(); node = Tree::NextRecordId(node)) {
+      if (tree.kind(node) == NodeKind::element) visit(node);
     }
     return;
   }
   // Tree order; template contents are not children of their template, so they stay out.
   std::vector<NodeId> ancestors;
-  NodeId node = tree_->first_child(Tree::kDocument);
+  NodeId node = tree.first_child(Tree::kDocument);
   for (;;) {
     if (node == kNoNode) {
       if (ancestors.empty()) break;
-      node = tree_->next_sibling(ancestors.back());
+      node = tree.next_sibling(ancestors.back());
       ancestors.pop_back();
       continue;
     }
-    if (tree_->kind(node) == NodeKind::element) {
-      elements_.push_back(node);
-      if (const NodeId child = tree_->first_child(node); child != kNoNode) {
+    if (tree.kind(node) == NodeKind::element) {
+      visit(node);
+      if (const NodeId child = tree.first_child(node); child != kNoNode) {
         ancestors.push_back(node);
         node = child;
         continue;
       }
     }
-    node = tree_->next_sibling(node);
+    node = tree.next_sibling(node);
   }
+}
+
+const std::vector<detail::ElementAdapter>& HTMLDocument::Adapters() const {
+  if (adapters_.size() != element_count_) {
+    adapters_.reserve(element_count_);
+    ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node)); });
+  }
+  return adapters_;
+}
+
+const Element& HTMLDocument::element(std::size_t index) const {
+  return Adapters()[index].element();
 }
 
 void HTMLDocument::designMode(std::string_view value) {
@@ -119,12 +137,7 @@ void HTMLDocument::designMode(std::string_view value) {
 }
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> HTMLDocument::all() const {
-  if (adapters_.size() != elements_.size()) {
-    adapters_.clear();
-    adapters_.reserve(elements_.size());
-    for (std::size_t i = 0; i < elements_.size(); ++i) adapters_.emplace_back(&element(i));
-  }
-  return std::make_unique<detail::ElementCollection>(adapters_);
+  return std::make_unique<detail::ElementCollection>(Adapters());
 }
 
 }  // namespace htmldoc

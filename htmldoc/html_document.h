@@ -41,16 +41,21 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
   // The same elements, for tests and benchmarks.
-  std::size_t element_count() const { return elements_.size(); }
-  const Element& element(std::size_t index) const { return tree_->element(elements_[index]); }
+  std::size_t element_count() const { return element_count_; }
+  const Element& element(std::size_t index) const;
   const Tree& tree() const { return *tree_; }
 
  private:
-  friend class detail::ElementAdapter;
+  // Calls visit with each element in tree order, template contents left out.
+  template <typename Visit>
+  void ForEachElement(const Visit& visit) const;
+  // The elements, listed by the first call after a write().
+  const std::vector<detail::ElementAdapter>& Adapters() const;
 
   std::unique_ptr<Tree> tree_;
-  std::vector<NodeId> elements_;
-  // The IHTMLElement faces of the elements, made by the first all() after a write().
+  std::size_t element_count_ = 0;
+  bool in_creation_order_ = true;
+  // The IHTMLElement faces of the elements, in tree order.
   mutable std::vector<detail::ElementAdapter> adapters_;
   bool design_mode_on_ = false;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <thread>
+#include <utility>
 
 namespace listlinks {
 
@@ -24,6 +25,15 @@ void SetUpHeapForOnePage();
 // the parse's largest single cost; on the second thread it overlaps the parse. Nothing happens
 // for a small page, for a buffer outside the heap, or where the kernel cannot populate pages
 // ahead (MADV_POPULATE_WRITE, Linux 5.14).
+// A T made of args that lives until the process ends and is never destroyed: the kernel takes a
+// page's memory back at once, where freeing its tree and links block by block took longer.
+// Reachable through a static pointer, so that leak checkers do not report it. One per T.
+template <typename T, typename... Args>
+T& KeptUntilExit(Args&&... args) {
+  static T* const kept = new T(std::forward<Args>(args)...);
+  return *kept;
+}
+
 class HeapPrefault {
  public:
   HeapPrefault(const void* buffer_end, std::size_t page_bytes);

@@ -121,7 +121,7 @@ std::string FileAddress(const std::string& path) {
 }
 
 int Run(const listlinks::Options& options) {
-  htmldoc::HTMLDocument document;
+  htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
     download::HttpClient http;
@@ -157,8 +157,9 @@ int Run(const listlinks::Options& options) {
   const std::string page_address = options.base ? *options.base
                                    : is_address ? options.source
                                                 : FileAddress(options.source);
-  linkcollect::LinkList links = linkcollect::CollectLinks(
-      document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {});
+  linkcollect::LinkList& links =
+      listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
+          document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {}));
   if (links.empty()) {
     Complain(std::string(linkcollect::kNoLinksMessage));
     return kNoLinks;

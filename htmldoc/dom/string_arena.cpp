@@ -34,26 +34,39 @@ std::uint32_t StringArena::TakeSlots(std::size_t bytes) {
   return static_cast<std::uint32_t>(first);
 }
 
-void StringArena::NewChunk(std::size_t at_least) {
-  // Chunks grow with what the arena holds, so that the newest, partly used one is a small part.
-  const std::size_t size = std::max<std::size_t>(
-      {kFirstChunkSize, std::min<std::size_t>(allocated_bytes_ / 4, kSlotSize), at_least});
+std::size_t StringArena::ChunkSize() const {
+  // A small part of what the document's text suggests the arena will hold, or of what it holds
+  // when the text's length is unknown, so that the newest, partly used chunk is a small part of
+  // the whole.
+  const std::size_t text_size = memory_.text_size();
+  return std::clamp(text_size != 0 ? text_size / kChunksPerText : allocated_bytes_ / 4,
+                    std::size_t{kFirstChunkSize}, std::size_t{kSlotSize});
+}
+
+StringHandle StringArena::NewChunk(std::size_t size) {
   const std::uint32_t slot = TakeSlots(size);
   char* data = static_cast<char*>(memory_.Allocate(size, 1));
   slots_[slot] = data;
   blocks_.push_back({data, size, slot, 1, false});
   allocated_bytes_ += size;
-  tail_ = slot << kSlotBits;
-  tail_end_ = tail_ + static_cast<std::uint32_t>(size);
+  return slot << kSlotBits;
 }
 
 StringHandle StringArena::Store(std::string_view text, std::size_t capacity) {
   if (capacity > kLargeString) return StoreInBlock(text, capacity);
   if (capacity == 0) return tail_;
-  if (tail_end_ - tail_ < capacity) NewChunk(capacity);
-  const StringHandle handle = tail_;
+  StringHandle handle = tail_;
+  if (tail_end_ - tail_ >= capacity) {
+    tail_ += static_cast<std::uint32_t>(capacity);
+  } else if (const std::size_t chunk_size = ChunkSize(); capacity > chunk_size / 4) {
+    // A chunk of its own, so that the newest chunk's room stays for the strings after it.
+    handle = NewChunk(capacity);
+  } else {
+    handle = NewChunk(chunk_size);
+    tail_ = handle + static_cast<std::uint32_t>(capacity);
+    tail_end_ = handle + static_cast<std::uint32_t>(chunk_size);
+  }
   if (!text.empty()) std::memcpy(Pointer(handle), text.data(), text.size());
-  tail_ += static_cast<std::uint32_t>(capacity);
   return handle;
 }
 

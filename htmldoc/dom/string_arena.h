@@ -46,6 +46,7 @@ class StringArena {
   // Strings longer than this get a block of their own.
   static constexpr std::uint32_t kLargeString = 64 * 1024;
   static constexpr std::uint32_t kFirstChunkSize = 4 * 1024;
+  static constexpr std::size_t kChunksPerText = 32;
 
   struct Block {
     char* data;
@@ -63,7 +64,9 @@ class StringArena {
   StringHandle StoreInBlock(std::string_view text, std::size_t capacity);
   // The large-string block that starts at handle, or nullptr.
   Block* BlockAt(StringHandle handle);
-  void NewChunk(std::size_t at_least);
+  std::size_t ChunkSize() const;
+  // The start of a new chunk of size bytes; the caller decides whether it becomes the newest.
+  StringHandle NewChunk(std::size_t size);
   std::uint32_t TakeSlots(std::size_t bytes);
 
   TreeMemory& memory_;

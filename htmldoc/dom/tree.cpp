@@ -1,5 +1,6 @@
 #include "htmldoc/dom/tree.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <new>
@@ -17,7 +18,8 @@ constexpr std::uint32_t kAttributeNameMask = (std::uint32_t{1} << 30) - 1;
 
 static_assert(std::is_trivially_destructible_v<Element>, "record blocks are never destroyed");
 
-Tree::Tree() : name_cache_(new CachedName[kNameCacheSize]()) {
+Tree::Tree(std::size_t text_size)
+    : memory_(text_size), name_cache_(new CachedName[kNameCacheSize]()) {
   NewRecord(NodeKind::document, Namespace::html);
 }
 
@@ -33,7 +35,16 @@ NodeId Tree::NewRecord(NodeKind kind, Namespace ns) {
   if (id >= kTextBit) throw std::length_error("the document has too many nodes");
   if ((id >> kRecordBits) == blocks_.size()) {
     static_assert(alignof(RecordBlock) == detail::TreeMemory::kBlockAlignment);
-    blocks_.push_back(::new (memory_.AllocateBlock(sizeof(RecordBlock))) RecordBlock);
+    if (spare_blocks_ == 0) {
+      // A large document's blocks come several at a time: an aligned piece costs the heap up to
+      // an alignment's worth of room before it.
+      spare_blocks_ =
+          std::clamp<std::size_t>(memory_.text_size() / kTextPerBlockGroup, 1, kMaxBlockGroup);
+      next_block_ = static_cast<RecordBlock*>(
+          memory_.Allocate(spare_blocks_ * sizeof(RecordBlock), alignof(RecordBlock)));
+    }
+    blocks_.push_back(::new (next_block_++) RecordBlock);
+    --spare_blocks_;
     blocks_.back()->tree = this;
   }
   Element& r = record(id);

@@ -35,7 +35,8 @@ class Tree {
  public:
   static constexpr NodeId kDocument = 1;
 
-  Tree();
+  // text_size, the length of the text the tree is parsed from, sizes its memory (0 when unknown).
+  explicit Tree(std::size_t text_size = 0);
   ~Tree();
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
@@ -168,9 +169,14 @@ class Tree {
   // First, so that it outlives everything placed in it.
   detail::TreeMemory memory_;
   std::vector<RecordBlock*> blocks_;
+  // Blocks taken from the memory and not yet used, from next_block_.
+  static constexpr std::size_t kTextPerBlockGroup = 1024 * 1024;
+  static constexpr std::size_t kMaxBlockGroup = 64;
+  RecordBlock* next_block_ = nullptr;
+  std::size_t spare_blocks_ = 0;
   NodeId next_record_ = 1;
-  detail::SegmentedVector<TextRecord, 10> texts_{memory_};
-  detail::SegmentedVector<AttributeRecord, 10> attributes_{memory_};
+  detail::SegmentedVector<TextRecord, 9> texts_{memory_};
+  detail::SegmentedVector<AttributeRecord, 9> attributes_{memory_};
   std::vector<DoctypeRecord> doctypes_;
   detail::StringArena strings_{memory_};
   // Names beyond the known ones: their text, by NameId - names::kKnownNameCount, and an

@@ -6,9 +6,9 @@ namespace htmldoc::detail {
 bool AttributeNameSet::AddLast() {
   const std::size_t last = attributes_.size() - 1;
   if (attributes_.size() <= kLinearLimit) {
-    const std::string& name = attributes_[last].name;
+    const std::string_view name = Name(last);
     for (std::size_t i = 0; i < last; ++i) {
-      if (attributes_[i].name == name) return false;
+      if (Name(i) == name) return false;
     }
     return true;
   }

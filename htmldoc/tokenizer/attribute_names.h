@@ -5,19 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "htmldoc/tokenizer/token.h"
+#include "htmldoc/tokenizer/gathered_text.h"
 
 namespace htmldoc::detail {
 
-// The names of one tag's attributes, over the vector that holds them. Few attributes are compared
-// one by one; past kLinearLimit their indices go into an ordered set, which keeps every check
-// logarithmic whatever the names are (a hash table could be flooded with colliding names).
+// The names of one tag's attributes, over the vector that gathers them and the buffer of their
+// copies. Few attributes are compared one by one; past kLinearLimit their indices go into an
+// ordered set, which keeps every check logarithmic whatever the names are (a hash table could be
+// flooded with colliding names).
 class AttributeNameSet {
  public:
-  explicit AttributeNameSet(const std::vector<Attribute>& attributes)
-      : attributes_(attributes), indices_(NameLess{&attributes}) {}
+  AttributeNameSet(const std::vector<GatheredAttribute>& attributes, const std::string& copies)
+      : attributes_(attributes), copies_(copies), indices_(NameLess{this}) {}
   AttributeNameSet(const AttributeNameSet&) = delete;
   AttributeNameSet& operator=(const AttributeNameSet&) = delete;
 
@@ -31,14 +34,15 @@ class AttributeNameSet {
  private:
   static constexpr std::size_t kLinearLimit = 16;
 
+  std::string_view Name(std::size_t index) const { return attributes_[index].name.View(copies_); }
+
   struct NameLess {
-    const std::vector<Attribute>* attributes;
-    bool operator()(std::uint32_t a, std::uint32_t b) const {
-      return (*attributes)[a].name < (*attributes)[b].name;
-    }
+    const AttributeNameSet* set;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return set->Name(a) < set->Name(b); }
   };
 
-  const std::vector<Attribute>& attributes_;
+  const std::vector<GatheredAttribute>& attributes_;
+  const std::string& copies_;
   std::set<std::uint32_t, NameLess> indices_;  // empty while the tag has few attributes
 };
 

@@ -89,7 +89,7 @@ void Tokenizer::AmbiguousAmpersandState() {
   const int c = Consume();
   if (IsAsciiAlphanumeric(c)) {
     if (IsInAttributeValue()) {
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
     } else {
       EmitChar(static_cast<char>(c));
     }

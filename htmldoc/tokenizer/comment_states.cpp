@@ -53,7 +53,7 @@ void Tokenizer::MarkupDeclarationOpenState() {
     // Whether a CDATA section may open depends on the adjusted current node, which the tree
     // builder only knows once it has the characters gathered so far: hand them over first and
     // come back to this state.
-    if (CharsSize() != 0) {
+    if (!chars_.empty()) {
       flush_chars_ = true;
       return;
     }

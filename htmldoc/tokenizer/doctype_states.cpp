@@ -43,7 +43,7 @@ void Tokenizer::BeforeDoctypeNameState() {
     case '\0':
       Error(ParseError::unexpected_null_character);
       token_.name_missing = false;
-      token_.name.assign(textutil::kReplacementCharacter);
+      AppendText(name_, textutil::kReplacementCharacter);
       state_ = doctype_name;
       return;
     case '>':
@@ -57,7 +57,7 @@ void Tokenizer::BeforeDoctypeNameState() {
       return;
     default:
       token_.name_missing = false;
-      token_.name.push_back(ToAsciiLower(c));
+      AppendConsumed(name_, ToAsciiLower(c));
       state_ = doctype_name;
       return;
   }
@@ -77,13 +77,13 @@ void Tokenizer::DoctypeNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.name.append(textutil::kReplacementCharacter);
+      AppendText(name_, textutil::kReplacementCharacter);
       return;
     case kEof:
       EofInDoctype();
       return;
     default:
-      token_.name.push_back(ToAsciiLower(c));
+      AppendConsumed(name_, ToAsciiLower(c));
       return;
   }
 }

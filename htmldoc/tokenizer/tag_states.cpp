@@ -21,7 +21,7 @@ void Tokenizer::TagOpenState() {
       return;
     case '/':
       state_ = end_tag_open;
-      return;
+      return EndTagOpenState();
     case '?':
       Error(ParseError::unexpected_question_mark_instead_of_tag_name);
       BeginToken(TokenType::comment);
@@ -38,7 +38,7 @@ void Tokenizer::TagOpenState() {
         BeginToken(TokenType::start_tag);
         Reconsume();
         state_ = tag_name;
-        return;
+        return TagNameState();
       }
       TagOpenAnythingElse();
       return;
@@ -59,7 +59,7 @@ void Tokenizer::EndTagOpenState() {
     BeginToken(TokenType::end_tag);
     Reconsume();
     state_ = tag_name;
-    return;
+    return TagNameState();
   }
   switch (c) {
     case '>':
@@ -86,14 +86,14 @@ void Tokenizer::EndTagOpenAnythingElse() {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#tag-name-state
 void Tokenizer::TagNameState() {
-  AppendRun(token_.name, detail::kTagNameStops);
+  AppendRun(name_, detail::kTagNameStops);
   switch (const int c = Consume()) {
     case '\t':
     case '\n':
     case '\f':
     case ' ':
       state_ = before_attribute_name;
-      return;
+      return BeforeAttributeNameState();
     case '/':
       state_ = self_closing_start_tag;
       return;
@@ -103,14 +103,14 @@ void Tokenizer::TagNameState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      token_.name.append(textutil::kReplacementCharacter);
+      AppendText(name_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:  // an ASCII capital
-      token_.name.push_back(ToAsciiLower(c));
+      AppendConsumed(name_, ToAsciiLower(c));
       return;
   }
 }
@@ -129,20 +129,20 @@ void Tokenizer::BeforeAttributeNameState() {
     case '=':
       Error(ParseError::unexpected_equals_sign_before_attribute_name);
       StartNewAttribute();
-      token_.attributes.back().name.push_back('=');
+      AppendConsumed(attributes_.back().name, '=');
       state_ = attribute_name;
       return;
     default:
       StartNewAttribute();
       Reconsume();
       state_ = attribute_name;
-      return;
+      return AttributeNameState();
   }
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-name-state
 void Tokenizer::AttributeNameState() {
-  std::string& name = token_.attributes.back().name;
+  detail::GatheredText& name = attributes_.back().name;
   AppendRun(name, detail::kAttributeNameStops);
   switch (const int c = Consume()) {
     case '\t':
@@ -159,19 +159,19 @@ void Tokenizer::AttributeNameState() {
     case '=':
       FinishAttributeName();
       state_ = before_attribute_value;
-      return;
+      return BeforeAttributeValueState();
     case '\0':
       Error(ParseError::unexpected_null_character);
-      name.append(textutil::kReplacementCharacter);
+      AppendText(name, textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':
     case '<':
       Error(ParseError::unexpected_character_in_attribute_name);
-      name.push_back(static_cast<char>(c));
+      AppendConsumed(name, static_cast<char>(c));
       return;
     default:  // an ASCII capital
-      name.push_back(ToAsciiLower(c));
+      AppendConsumed(name, ToAsciiLower(c));
       return;
   }
 }
@@ -210,10 +210,10 @@ void Tokenizer::BeforeAttributeValueState() {
   switch (c) {
     case '"':
       state_ = attribute_value_double_quoted;
-      return;
+      return AttributeValueDoubleQuotedState();
     case '\'':
       state_ = attribute_value_single_quoted;
-      return;
+      return AttributeValueSingleQuotedState();
     case '>':
       Error(ParseError::missing_attribute_value);
       state_ = data;
@@ -222,7 +222,7 @@ void Tokenizer::BeforeAttributeValueState() {
     default:
       Reconsume();
       state_ = attribute_value_unquoted;
-      return;
+      return AttributeValueUnquotedState();
   }
 }
 
@@ -232,21 +232,21 @@ void Tokenizer::AttributeValueDoubleQuotedState() {
   switch (const int c = Consume()) {
     case '"':
       state_ = after_attribute_value_quoted;
-      return;
+      return AfterAttributeValueQuotedState();
     case '&':
       return_state_ = attribute_value_double_quoted;
       state_ = character_reference;
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:  // a line feed read from a carriage return
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }
@@ -257,21 +257,21 @@ void Tokenizer::AttributeValueSingleQuotedState() {
   switch (const int c = Consume()) {
     case '\'':
       state_ = after_attribute_value_quoted;
-      return;
+      return AfterAttributeValueQuotedState();
     case '&':
       return_state_ = attribute_value_single_quoted;
       state_ = character_reference;
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }
@@ -296,7 +296,7 @@ void Tokenizer::AttributeValueUnquotedState() {
       return;
     case '\0':
       Error(ParseError::unexpected_null_character);
-      attribute_value_->append(textutil::kReplacementCharacter);
+      AppendText(*attribute_value_, textutil::kReplacementCharacter);
       return;
     case '"':
     case '\'':
@@ -304,14 +304,14 @@ void Tokenizer::AttributeValueUnquotedState() {
     case '=':
     case '`':
       Error(ParseError::unexpected_character_in_unquoted_attribute_value);
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
     case kEof:
       Error(ParseError::eof_in_tag);
       EmitEof();
       return;
     default:
-      attribute_value_->push_back(static_cast<char>(c));
+      AppendConsumed(*attribute_value_, static_cast<char>(c));
       return;
   }
 }

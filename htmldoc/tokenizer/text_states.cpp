@@ -21,7 +21,7 @@ void Tokenizer::DataState() {
       return;
     case '<':
       state_ = tag_open;
-      return;
+      return TagOpenState();
     case '\0':
       Error(ParseError::unexpected_null_character);
       EmitChar('\0');
@@ -162,7 +162,7 @@ void Tokenizer::TextEndTagName(TokenizerState text_state) {
       return;
     }
   } else if (IsAsciiAlpha(c)) {
-    token_.name.push_back(ToAsciiLower(c));
+    AppendConsumed(name_, ToAsciiLower(c));
     temporary_buffer_.push_back(static_cast<char>(c));
     return;
   }

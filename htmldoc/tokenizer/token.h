@@ -9,9 +9,11 @@
 
 namespace htmldoc {
 
+// Views of the input where the text is the input as written, else of the tokenizer's copies;
+// valid as long as the token.
 struct Attribute {
-  std::string name;   // lower-cased ASCII, as the tokenizer reads it
-  std::string value;  // UTF-8, character references decoded
+  std::string_view name;   // lower-cased ASCII, as the tokenizer reads it
+  std::string_view value;  // UTF-8, character references decoded
 };
 
 enum class TokenType : std::uint8_t {
@@ -27,8 +29,9 @@ enum class TokenType : std::uint8_t {
 struct Token {
   TokenType type = TokenType::end_of_file;
 
-  // Tags: the tag name (ASCII lower-cased). DOCTYPE: the name, empty when missing (see below).
-  std::string name;
+  // Tags: the tag name (ASCII lower-cased). DOCTYPE: the name, empty when missing (see below). A
+  // view of the input or of the tokenizer's copy, as attributes are.
+  std::string_view name;
 
   // Characters: a run of one or more characters in UTF-8, after newline normalisation; runs may be
   // cut anywhere between code points, and may hold whitespace, U+0000 and other characters mixed.

@@ -12,8 +12,6 @@ namespace {
 
 // Character runs are cut at about this size so that a long text does not sit in memory twice.
 constexpr std::size_t kMaxCharacterRun = 64 * 1024;
-// How many emptied attributes keep their strings for the next tags.
-constexpr std::size_t kMaxSpareAttributes = 64;
 
 }  // namespace
 
@@ -23,7 +21,6 @@ Tokenizer::Tokenizer(std::string_view input)
       end_(input.data() + input.size()),
       last_(input.data()) {
   char_token_.type = TokenType::character;
-  spare_attributes_.reserve(kMaxSpareAttributes);
 }
 
 const Token& Tokenizer::Next() {
@@ -36,191 +33,267 @@ const Token& Tokenizer::Next() {
     return token_;
   }
   char_token_.data.clear();
-  chars_begin_ = nullptr;
-  chars_end_ = nullptr;
-  chars_copied_ = false;
-  while (!token_ready_ && !flush_chars_) {
-    Step();
-    // A cut between two code points: the next byte does not continue a UTF-8 sequence.
-    if (CharsSize() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))) {
-      break;
-    }
-  }
+  chars_.Clear();
+  Run();
   flush_chars_ = false;
-  if (CharsSize() != 0) {  // token_ready_ makes the next call return token_
-    if (!chars_copied_ && !character_views_) CopyChars();
-    char_token_.text = chars_copied_ ? std::string_view(char_token_.data)
-                                     : std::string_view(chars_begin_, chars_end_ - chars_begin_);
+  if (!chars_.empty()) {  // token_ready_ makes the next call return token_
+    if (!character_views_) chars_.CopyTo(char_token_.data);
+    char_token_.text = chars_.View(char_token_.data);
     return char_token_;
   }
   token_ready_ = false;
   return token_;
 }
 
-void Tokenizer::Step() {
+void Tokenizer::Run() {
   using enum TokenizerState;
-  switch (state_) {
-    case data:
-      return DataState();
-    case rcdata:
-      return RcdataState();
-    case rawtext:
-      return RawtextState();
-    case script_data:
-      return ScriptDataState();
-    case plaintext:
-      return PlaintextState();
-    case tag_open:
-      return TagOpenState();
-    case end_tag_open:
-      return EndTagOpenState();
-    case tag_name:
-      return TagNameState();
-    case rcdata_less_than_sign:
-      return RcdataLessThanSignState();
-    case rcdata_end_tag_open:
-      return RcdataEndTagOpenState();
-    case rcdata_end_tag_name:
-      return RcdataEndTagNameState();
-    case rawtext_less_than_sign:
-      return RawtextLessThanSignState();
-    case rawtext_end_tag_open:
-      return RawtextEndTagOpenState();
-    case rawtext_end_tag_name:
-      return RawtextEndTagNameState();
-    case script_data_less_than_sign:
-      return ScriptDataLessThanSignState();
-    case script_data_end_tag_open:
-      return ScriptDataEndTagOpenState();
-    case script_data_end_tag_name:
-      return ScriptDataEndTagNameState();
-    case script_data_escape_start:
-      return ScriptDataEscapeStartState();
-    case script_data_escape_start_dash:
-      return ScriptDataEscapeStartDashState();
-    case script_data_escaped:
-      return ScriptDataEscapedState();
-    case script_data_escaped_dash:
-      return ScriptDataEscapedDashState();
-    case script_data_escaped_dash_dash:
-      return ScriptDataEscapedDashDashState();
-    case script_data_escaped_less_than_sign:
-      return ScriptDataEscapedLessThanSignState();
-    case script_data_escaped_end_tag_open:
-      return ScriptDataEscapedEndTagOpenState();
-    case script_data_escaped_end_tag_name:
-      return ScriptDataEscapedEndTagNameState();
-    case script_data_double_escape_start:
-      return ScriptDataDoubleEscapeStartState();
-    case script_data_double_escaped:
-      return ScriptDataDoubleEscapedState();
-    case script_data_double_escaped_dash:
-      return ScriptDataDoubleEscapedDashState();
-    case script_data_double_escaped_dash_dash:
-      return ScriptDataDoubleEscapedDashDashState();
-    case script_data_double_escaped_less_than_sign:
-      return ScriptDataDoubleEscapedLessThanSignState();
-    case script_data_double_escape_end:
-      return ScriptDataDoubleEscapeEndState();
-    case before_attribute_name:
-      return BeforeAttributeNameState();
-    case attribute_name:
-      return AttributeNameState();
-    case after_attribute_name:
-      return AfterAttributeNameState();
-    case before_attribute_value:
-      return BeforeAttributeValueState();
-    case attribute_value_double_quoted:
-      return AttributeValueDoubleQuotedState();
-    case attribute_value_single_quoted:
-      return AttributeValueSingleQuotedState();
-    case attribute_value_unquoted:
-      return AttributeValueUnquotedState();
-    case after_attribute_value_quoted:
-      return AfterAttributeValueQuotedState();
-    case self_closing_start_tag:
-      return SelfClosingStartTagState();
-    case bogus_comment:
-      return BogusCommentState();
-    case markup_declaration_open:
-      return MarkupDeclarationOpenState();
-    case comment_start:
-      return CommentStartState();
-    case comment_start_dash:
-      return CommentStartDashState();
-    case comment:
-      return CommentState();
-    case comment_less_than_sign:
-      return CommentLessThanSignState();
-    case comment_less_than_sign_bang:
-      return CommentLessThanSignBangState();
-    case comment_less_than_sign_bang_dash:
-      return CommentLessThanSignBangDashState();
-    case comment_less_than_sign_bang_dash_dash:
-      return CommentLessThanSignBangDashDashState();
-    case comment_end_dash:
-      return CommentEndDashState();
-    case comment_end:
-      return CommentEndState();
-    case comment_end_bang:
-      return CommentEndBangState();
-    case doctype:
-      return DoctypeState();
-    case before_doctype_name:
-      return BeforeDoctypeNameState();
-    case doctype_name:
-      return DoctypeNameState();
-    case after_doctype_name:
-      return AfterDoctypeNameState();
-    case after_doctype_public_keyword:
-      return AfterDoctypePublicKeywordState();
-    case before_doctype_public_identifier:
-      return BeforeDoctypePublicIdentifierState();
-    case doctype_public_identifier_double_quoted:
-      return DoctypePublicIdentifierDoubleQuotedState();
-    case doctype_public_identifier_single_quoted:
-      return DoctypePublicIdentifierSingleQuotedState();
-    case after_doctype_public_identifier:
-      return AfterDoctypePublicIdentifierState();
-    case between_doctype_public_and_system_identifiers:
-      return BetweenDoctypePublicAndSystemIdentifiersState();
-    case after_doctype_system_keyword:
-      return AfterDoctypeSystemKeywordState();
-    case before_doctype_system_identifier:
-      return BeforeDoctypeSystemIdentifierState();
-    case doctype_system_identifier_double_quoted:
-      return DoctypeSystemIdentifierDoubleQuotedState();
-    case doctype_system_identifier_single_quoted:
-      return DoctypeSystemIdentifierSingleQuotedState();
-    case after_doctype_system_identifier:
-      return AfterDoctypeSystemIdentifierState();
-    case bogus_doctype:
-      return BogusDoctypeState();
-    case cdata_section:
-      return CdataSectionState();
-    case cdata_section_bracket:
-      return CdataSectionBracketState();
-    case cdata_section_end:
-      return CdataSectionEndState();
-    case character_reference:
-      return CharacterReferenceState();
-    case named_character_reference:
-      return NamedCharacterReferenceState();
-    case ambiguous_ampersand:
-      return AmbiguousAmpersandState();
-    case numeric_character_reference:
-      return NumericCharacterReferenceState();
-    case hexadecimal_character_reference_start:
-      return HexadecimalCharacterReferenceStartState();
-    case decimal_character_reference_start:
-      return DecimalCharacterReferenceStartState();
-    case hexadecimal_character_reference:
-      return HexadecimalCharacterReferenceState();
-    case decimal_character_reference:
-      return DecimalCharacterReferenceState();
-    case numeric_character_reference_end:
-      return NumericCharacterReferenceEndState();
-  }
+  do {
+    switch (state_) {
+      case data:
+        DataState();
+        break;
+      case rcdata:
+        RcdataState();
+        break;
+      case rawtext:
+        RawtextState();
+        break;
+      case script_data:
+        ScriptDataState();
+        break;
+      case plaintext:
+        PlaintextState();
+        break;
+      case tag_open:
+        TagOpenState();
+        break;
+      case end_tag_open:
+        EndTagOpenState();
+        break;
+      case tag_name:
+        TagNameState();
+        break;
+      case rcdata_less_than_sign:
+        RcdataLessThanSignState();
+        break;
+      case rcdata_end_tag_open:
+        RcdataEndTagOpenState();
+        break;
+      case rcdata_end_tag_name:
+        RcdataEndTagNameState();
+        break;
+      case rawtext_less_than_sign:
+        RawtextLessThanSignState();
+        break;
+      case rawtext_end_tag_open:
+        RawtextEndTagOpenState();
+        break;
+      case rawtext_end_tag_name:
+        RawtextEndTagNameState();
+        break;
+      case script_data_less_than_sign:
+        ScriptDataLessThanSignState();
+        break;
+      case script_data_end_tag_open:
+        ScriptDataEndTagOpenState();
+        break;
+      case script_data_end_tag_name:
+        ScriptDataEndTagNameState();
+        break;
+      case script_data_escape_start:
+        ScriptDataEscapeStartState();
+        break;
+      case script_data_escape_start_dash:
+        ScriptDataEscapeStartDashState();
+        break;
+      case script_data_escaped:
+        ScriptDataEscapedState();
+        break;
+      case script_data_escaped_dash:
+        ScriptDataEscapedDashState();
+        break;
+      case script_data_escaped_dash_dash:
+        ScriptDataEscapedDashDashState();
+        break;
+      case script_data_escaped_less_than_sign:
+        ScriptDataEscapedLessThanSignState();
+        break;
+      case script_data_escaped_end_tag_open:
+        ScriptDataEscapedEndTagOpenState();
+        break;
+      case script_data_escaped_end_tag_name:
+        ScriptDataEscapedEndTagNameState();
+        break;
+      case script_data_double_escape_start:
+        ScriptDataDoubleEscapeStartState();
+        break;
+      case script_data_double_escaped:
+        ScriptDataDoubleEscapedState();
+        break;
+      case script_data_double_escaped_dash:
+        ScriptDataDoubleEscapedDashState();
+        break;
+      case script_data_double_escaped_dash_dash:
+        ScriptDataDoubleEscapedDashDashState();
+        break;
+      case script_data_double_escaped_less_than_sign:
+        ScriptDataDoubleEscapedLessThanSignState();
+        break;
+      case script_data_double_escape_end:
+        ScriptDataDoubleEscapeEndState();
+        break;
+      case before_attribute_name:
+        BeforeAttributeNameState();
+        break;
+      case attribute_name:
+        AttributeNameState();
+        break;
+      case after_attribute_name:
+        AfterAttributeNameState();
+        break;
+      case before_attribute_value:
+        BeforeAttributeValueState();
+        break;
+      case attribute_value_double_quoted:
+        AttributeValueDoubleQuotedState();
+        break;
+      case attribute_value_single_quoted:
+        AttributeValueSingleQuotedState();
+        break;
+      case attribute_value_unquoted:
+        AttributeValueUnquotedState();
+        break;
+      case after_attribute_value_quoted:
+        AfterAttributeValueQuotedState();
+        break;
+      case self_closing_start_tag:
+        SelfClosingStartTagState();
+        break;
+      case bogus_comment:
+        BogusCommentState();
+        break;
+      case markup_declaration_open:
+        MarkupDeclarationOpenState();
+        break;
+      case comment_start:
+        CommentStartState();
+        break;
+      case comment_start_dash:
+        CommentStartDashState();
+        break;
+      case comment:
+        CommentState();
+        break;
+      case comment_less_than_sign:
+        CommentLessThanSignState();
+        break;
+      case comment_less_than_sign_bang:
+        CommentLessThanSignBangState();
+        break;
+      case comment_less_than_sign_bang_dash:
+        CommentLessThanSignBangDashState();
+        break;
+      case comment_less_than_sign_bang_dash_dash:
+        CommentLessThanSignBangDashDashState();
+        break;
+      case comment_end_dash:
+        CommentEndDashState();
+        break;
+      case comment_end:
+        CommentEndState();
+        break;
+      case comment_end_bang:
+        CommentEndBangState();
+        break;
+      case doctype:
+        DoctypeState();
+        break;
+      case before_doctype_name:
+        BeforeDoctypeNameState();
+        break;
+      case doctype_name:
+        DoctypeNameState();
+        break;
+      case after_doctype_name:
+        AfterDoctypeNameState();
+        break;
+      case after_doctype_public_keyword:
+        AfterDoctypePublicKeywordState();
+        break;
+      case before_doctype_public_identifier:
+        BeforeDoctypePublicIdentifierState();
+        break;
+      case doctype_public_identifier_double_quoted:
+        DoctypePublicIdentifierDoubleQuotedState();
+        break;
+      case doctype_public_identifier_single_quoted:
+        DoctypePublicIdentifierSingleQuotedState();
+        break;
+      case after_doctype_public_identifier:
+        AfterDoctypePublicIdentifierState();
+        break;
+      case between_doctype_public_and_system_identifiers:
+        BetweenDoctypePublicAndSystemIdentifiersState();
+        break;
+      case after_doctype_system_keyword:
+        AfterDoctypeSystemKeywordState();
+        break;
+      case before_doctype_system_identifier:
+        BeforeDoctypeSystemIdentifierState();
+        break;
+      case doctype_system_identifier_double_quoted:
+        DoctypeSystemIdentifierDoubleQuotedState();
+        break;
+      case doctype_system_identifier_single_quoted:
+        DoctypeSystemIdentifierSingleQuotedState();
+        break;
+      case after_doctype_system_identifier:
+        AfterDoctypeSystemIdentifierState();
+        break;
+      case bogus_doctype:
+        BogusDoctypeState();
+        break;
+      case cdata_section:
+        CdataSectionState();
+        break;
+      case cdata_section_bracket:
+        CdataSectionBracketState();
+        break;
+      case cdata_section_end:
+        CdataSectionEndState();
+        break;
+      case character_reference:
+        CharacterReferenceState();
+        break;
+      case named_character_reference:
+        NamedCharacterReferenceState();
+        break;
+      case ambiguous_ampersand:
+        AmbiguousAmpersandState();
+        break;
+      case numeric_character_reference:
+        NumericCharacterReferenceState();
+        break;
+      case hexadecimal_character_reference_start:
+        HexadecimalCharacterReferenceStartState();
+        break;
+      case decimal_character_reference_start:
+        DecimalCharacterReferenceStartState();
+        break;
+      case hexadecimal_character_reference:
+        HexadecimalCharacterReferenceState();
+        break;
+      case decimal_character_reference:
+        DecimalCharacterReferenceState();
+        break;
+      case numeric_character_reference_end:
+        NumericCharacterReferenceEndState();
+        break;
+    }
+    // A cut between two code points: the next byte does not continue a UTF-8 sequence.
+  } while (
+      !token_ready_ && !flush_chars_ &&
+      !(chars_.size() >= kMaxCharacterRun && (p_ == end_ || !textutil::IsUtf8Continuation(*p_))));
 }
 
 bool Tokenizer::InputStartsWith(std::string_view text) const {
@@ -257,6 +330,12 @@ void Tokenizer::AppendRun(std::string& text, const detail::ByteSet& stops) {
   p_ = run;
 }
 
+void Tokenizer::AppendRun(detail::GatheredText& text, const detail::ByteSet& stops) {
+  const char* run = detail::ScanUntil(p_, end_, stops);
+  text.AppendInput(p_, run, copies_);
+  p_ = run;
+}
+
 template <const detail::ByteSet& kStops>
 void Tokenizer::AppendRun(std::string& text) {
   const char* run = detail::ScanUntilByBlocks<kStops>(p_, end_);
@@ -264,23 +343,45 @@ void Tokenizer::AppendRun(std::string& text) {
   p_ = run;
 }
 
+template <const detail::ByteSet& kStops>
+void Tokenizer::AppendRun(detail::GatheredText& text) {
+  const char* run = detail::ScanUntilByBlocks<kStops>(p_, end_);
+  text.AppendInput(p_, run, copies_);
+  p_ = run;
+}
+
 // The states in the other files use these.
-template void Tokenizer::AppendRun<detail::kDoubleQuotedValueStops>(std::string&);
-template void Tokenizer::AppendRun<detail::kSingleQuotedValueStops>(std::string&);
+template void Tokenizer::AppendRun<detail::kDoubleQuotedValueStops>(detail::GatheredText&);
+template void Tokenizer::AppendRun<detail::kSingleQuotedValueStops>(detail::GatheredText&);
 template void Tokenizer::AppendRun<detail::kCommentStops>(std::string&);
 template void Tokenizer::AppendRun<detail::kBogusCommentStops>(std::string&);
 
 // https://html.spec.whatwg.org/multipage/parsing.html#tokenization (emitting tag tokens)
 void Tokenizer::EmitCurrentTag() {
+  token_.name = name_.View(copies_);
   if (token_.type == TokenType::start_tag) {
-    last_start_tag_.assign(token_.name);
+    if (name_.copied()) {
+      SetLastStartTag(token_.name);
+    } else {
+      last_start_tag_ = token_.name;
+    }
+    token_.attributes.resize(attributes_.size());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+      token_.attributes[i] = {attributes_[i].name.View(copies_),
+                              attributes_[i].value.View(copies_)};
+    }
   } else {
-    if (!token_.attributes.empty()) {
+    if (!attributes_.empty()) {
       Error(ParseError::end_tag_with_attributes);
       ClearAttributes();
     }
     if (token_.self_closing) Error(ParseError::end_tag_with_trailing_solidus);
   }
+  token_ready_ = true;
+}
+
+void Tokenizer::EmitCurrentToken() {
+  if (token_.type == TokenType::doctype) token_.name = name_.View(copies_);
   token_ready_ = true;
 }
 
@@ -299,15 +400,19 @@ void Tokenizer::BeginToken(TokenType type) {
   switch (type) {
     case TokenType::start_tag:
     case TokenType::end_tag:
-      token_.name.clear();
-      if (!token_.attributes.empty()) ClearAttributes();
+      name_.Clear();
+      copies_.clear();
+      token_.attributes.clear();
+      if (!attributes_.empty()) ClearAttributes();
       token_.self_closing = false;
       return;
     case TokenType::comment:
       token_.data.clear();
       return;
     case TokenType::doctype:
-      token_.name.clear();
+      name_.Clear();
+      copies_.clear();
+      token_.name = {};
       token_.name_missing = true;
       token_.public_id_missing = true;
       token_.system_id_missing = true;
@@ -322,38 +427,21 @@ void Tokenizer::BeginToken(TokenType type) {
 }
 
 void Tokenizer::StartNewAttribute() {
-  std::vector<Attribute>& attributes = token_.attributes;
-  if (spare_attributes_.empty()) {
-    attributes.emplace_back();
-  } else {
-    attributes.push_back(std::move(spare_attributes_.back()));
-    spare_attributes_.pop_back();
-    attributes.back().name.clear();
-    attributes.back().value.clear();
-  }
-  attribute_value_ = &attributes.back().value;
+  attributes_.emplace_back();
+  attribute_value_ = &attributes_.back().value;
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#attribute-name-state (leaving the state)
 void Tokenizer::FinishAttributeName() {
   if (attribute_names_.AddLast()) return;
   Error(ParseError::duplicate_attribute);
-  std::vector<Attribute>& attributes = token_.attributes;
-  if (spare_attributes_.size() < kMaxSpareAttributes) {
-    spare_attributes_.push_back(std::move(attributes.back()));
-  }
-  attributes.pop_back();
-  dropped_value_.clear();
+  attributes_.pop_back();
+  dropped_value_.Clear();
   attribute_value_ = &dropped_value_;
 }
 
 void Tokenizer::ClearAttributes() {
-  std::vector<Attribute>& attributes = token_.attributes;
-  while (!attributes.empty() && spare_attributes_.size() < kMaxSpareAttributes) {
-    spare_attributes_.push_back(std::move(attributes.back()));
-    attributes.pop_back();
-  }
-  attributes.clear();
+  attributes_.clear();
   attribute_names_.Clear();
 }
 
@@ -366,7 +454,7 @@ bool Tokenizer::IsInAttributeValue() const {
 // https://html.spec.whatwg.org/multipage/parsing.html#flush-code-points-consumed-as-a-character-reference
 void Tokenizer::FlushCodePointsConsumedAsCharacterReference() {
   if (IsInAttributeValue()) {
-    attribute_value_->append(temporary_buffer_);
+    AppendText(*attribute_value_, temporary_buffer_);
   } else {
     EmitChars(temporary_buffer_);
   }

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "htmldoc/tokenizer/attribute_names.h"
+#include "htmldoc/tokenizer/gathered_text.h"
 #include "htmldoc/tokenizer/parse_error.h"
 #include "htmldoc/tokenizer/token.h"
-#include "htmldoc/tokenizer/attribute_names.h"
 
 namespace htmldoc {
 namespace detail {
@@ -122,7 +123,10 @@ class Tokenizer {
   void SetAllowCdata(bool allow) { allow_cdata_ = allow; }
   // The tag name of the last start tag emitted, for the "appropriate end tag token" checks. The
   // tokenizer sets it itself whenever it emits a start tag.
-  void SetLastStartTag(std::string_view name) { last_start_tag_.assign(name); }
+  void SetLastStartTag(std::string_view name) {
+    last_start_tag_copy_.assign(name);
+    last_start_tag_ = last_start_tag_copy_;
+  }
   // Character tokens then carry their run in Token::text, which points into the input whenever
   // the run is a stretch of it as written, and data is left unused; this saves copying text that
   // the caller copies anyway.
@@ -155,46 +159,20 @@ class Tokenizer {
   bool InputStartsWith(std::string_view text) const;
   bool InputStartsWithIgnoringCase(const char* at, std::string_view text) const;
 
-  // Runs the handler of the current state once.
-  void Step();
+  // Runs the handlers of the states until a token is due, the characters gathered are due, or
+  // they are long enough to be cut. A handler may call the handler of the state it switches to
+  // where that is the common next step of a tag (from the '<' to the end of one attribute's
+  // value): the chain is never longer than that, and spares the dispatch.
+  void Run();
 
   // Emission.
-  // The characters gathered are the input's bytes [chars_begin_, chars_end_) until an emission
-  // does not continue that stretch; then they are copied to char_token_.data.
+  // The characters gathered are a stretch of the input until an emission does not continue it;
+  // then they are copied to char_token_.data.
   void EmitChar(char c) { EmitChars(std::string_view(&c, 1)); }
-  void EmitChars(std::string_view text) {
-    if (chars_copied_) {
-      char_token_.data.append(text);
-    } else if (chars_begin_ != chars_end_ &&
-               static_cast<std::size_t>(end_ - chars_end_) >= text.size() &&
-               std::string_view(chars_end_, text.size()) == text) {
-      chars_end_ += text.size();
-    } else {
-      CopyChars();
-      char_token_.data.append(text);
-    }
-  }
+  void EmitChars(std::string_view text) { chars_.Append(text, end_, char_token_.data); }
   // Emits the input bytes [from, to).
   void EmitInput(const char* from, const char* to) {
-    if (chars_copied_) {
-      char_token_.data.append(from, static_cast<std::size_t>(to - from));
-    } else if (chars_begin_ == chars_end_) {
-      chars_begin_ = from;
-      chars_end_ = to;
-    } else if (from == chars_end_) {
-      chars_end_ = to;
-    } else {
-      CopyChars();
-      char_token_.data.append(from, static_cast<std::size_t>(to - from));
-    }
-  }
-  void CopyChars() {
-    char_token_.data.assign(chars_begin_, chars_end_);
-    chars_copied_ = true;
-  }
-  std::size_t CharsSize() const {
-    return chars_copied_ ? char_token_.data.size()
-                         : static_cast<std::size_t>(chars_end_ - chars_begin_);
+    chars_.AppendInput(from, to, char_token_.data);
   }
   void EmitReplacementCharacter();
   // Emits the input from the current position up to the next byte in stops, the end of
@@ -204,11 +182,27 @@ class Tokenizer {
   // Appends the input from the current position up to the next byte in stops or the
   // end of the input to text, and consumes it.
   void AppendRun(std::string& text, const detail::ByteSet& stops);
+  void AppendRun(detail::GatheredText& text, const detail::ByteSet& stops);
   // The same for the sets whose runs are long, scanned a block at a time.
   template <const detail::ByteSet& kStops>
   void AppendRun(std::string& text);
+  template <const detail::ByteSet& kStops>
+  void AppendRun(detail::GatheredText& text);
+  // Appends to a string of the tag or DOCTYPE being built (copies go to copies_): the character c
+  // read for the one just consumed, or text.
+  void AppendConsumed(detail::GatheredText& text, char c) {
+    if (p_ - last_ == 1 && *last_ == c) {
+      text.AppendInput(last_, p_, copies_);
+    } else {
+      text.Append(std::string_view(&c, 1), end_, copies_);
+    }
+  }
+  void AppendText(detail::GatheredText& text, std::string_view more) {
+    text.Append(more, end_, copies_);
+  }
   void EmitCurrentTag();
-  void EmitCurrentToken() { token_ready_ = true; }
+  // Comments and DOCTYPEs.
+  void EmitCurrentToken();
   void EmitEof();
 
   // Tokens under construction.
@@ -217,7 +211,7 @@ class Tokenizer {
   // Leaving the attribute name state: a repeated name removes the new attribute.
   void FinishAttributeName();
   void ClearAttributes();
-  bool IsAppropriateEndTag() const { return token_.name == last_start_tag_; }
+  bool IsAppropriateEndTag() const { return name_.View(copies_) == last_start_tag_; }
   bool IsInAttributeValue() const;
   void FlushCodePointsConsumedAsCharacterReference();
 
@@ -328,24 +322,28 @@ class Tokenizer {
   TokenizerState state_ = TokenizerState::data;
   TokenizerState return_state_ = TokenizerState::data;
   bool allow_cdata_ = false;
-  std::string last_start_tag_;
+  // A view of the input, or of last_start_tag_copy_ when the name is not the input as written.
+  std::string_view last_start_tag_;
+  std::string last_start_tag_copy_;
   std::string temporary_buffer_;
   std::uint32_t character_reference_code_ = 0;
 
-  Token char_token_;  // the run of characters being gathered
-  const char* chars_begin_ = nullptr;
-  const char* chars_end_ = nullptr;
-  bool chars_copied_ = false;
+  Token char_token_;  // the run of characters being gathered: chars_, copied to its data
+  detail::GatheredText chars_;
   bool character_views_ = false;
   Token token_;  // the tag, comment, DOCTYPE or end-of-file token being built or emitted
   bool token_ready_ = false;  // token_ is complete and due after the characters gathered
   bool flush_chars_ = false;  // the characters gathered are due now
   bool done_ = false;         // the end-of-file token has been emitted
 
-  std::string* attribute_value_ = nullptr;   // the current attribute's value, or dropped_value_
-  std::string dropped_value_;                // the value of an attribute removed as a repeat
-  std::vector<Attribute> spare_attributes_;  // emptied attributes whose strings keep capacity
-  detail::AttributeNameSet attribute_names_{token_.attributes};
+  // The strings of the tag or DOCTYPE being built, which become token_'s views when it is
+  // emitted; those that are not stretches of the input are copied to copies_, one after another.
+  detail::GatheredText name_;
+  std::vector<detail::GatheredAttribute> attributes_;
+  detail::GatheredText* attribute_value_ = nullptr;  // the current value, or dropped_value_
+  detail::GatheredText dropped_value_;  // the value of an attribute removed as a repeat
+  std::string copies_;
+  detail::AttributeNameSet attribute_names_{attributes_, copies_};
 
   std::vector<ParseErrorRecord> errors_;
   std::size_t error_count_ = 0;

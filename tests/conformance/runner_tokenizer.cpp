@@ -293,7 +293,7 @@ std::string TokenizeToLines(std::string_view input, TokenizerState state,
         break;
       }
       case TokenType::doctype: {
-        const auto optional = [](bool missing, const std::string& s) {
+        const auto optional = [](bool missing, std::string_view s) {
           return missing ? std::nullopt : std::optional<std::string>(s);
         };
         lines.Line(DoctypeLine(optional(token->name_missing, token->name),

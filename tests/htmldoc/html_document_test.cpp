@@ -345,6 +345,45 @@ TEST(HTMLDocumentTest, LongTextsGrowIntact) {
   }
 }
 
+// The tree's memory is sized from the text's length: strings share chunks, take a chunk or a
+// block of their own by size, and a large document's records come several blocks at a time.
+// Every element keeps its name, attribute and text whatever it landed in.
+TEST(HTMLDocumentTest, StringsOfEverySizeKeepTheirTextInSmallAndLargeDocuments) {
+  const struct {
+    const char* name;
+    int elements;
+    std::size_t (*size)(int i);  // of the i-th element's title
+  } rows[] = {
+      {"small", 16,
+       [](int i) {
+         constexpr std::size_t kSizes[] = {0, 1, 7, 100, 1100, 3000, 20000, 70000};
+         return kSizes[i % 8];
+       }},
+      {"large", 150000,
+       [](int i) -> std::size_t {
+         if (i % 1000 == 0) return 70000;
+         if (i % 100 == 0) return 3000;
+         return i % 10 == 0 ? 100 : i % 3;
+       }},
+  };
+  for (const auto& row : rows) {
+    const auto title = [&row](int i) { return std::string(row.size(i), 'a' + i % 26); };
+    std::string input;
+    for (int i = 0; i < row.elements; ++i) {
+      input += "<p title=\"" + title(i) + "\">" + std::to_string(i) + "</p>";
+    }
+    HTMLDocument document;
+    document.write(input);
+    ASSERT_EQ(document.element_count(), 3u + static_cast<std::size_t>(row.elements)) << row.name;
+    for (int i = 0; i < row.elements; ++i) {
+      const htmldoc::Element& p = document.element(3 + static_cast<std::size_t>(i));
+      ASSERT_EQ(p.local_name(), "p") << row.name << " " << i;
+      ASSERT_TRUE(p.FindAttribute("title") == title(i)) << row.name << " " << i;
+      ASSERT_EQ(document.tree().text(p.first_child()), std::to_string(i)) << row.name << " " << i;
+    }
+  }
+}
+
 TEST(HTMLDocumentTest, WriteReplacesTheDocument) {
   HTMLDocument document;
   document.write("<a href=x>");

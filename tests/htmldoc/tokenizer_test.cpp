@@ -23,18 +23,18 @@ std::string Describe(const Token& token) {
     case TokenType::character:
       return "chars:" + token.data;
     case TokenType::start_tag: {
-      std::string text = "start:" + token.name;
+      std::string text = "start:" + std::string(token.name);
       for (const Attribute& attribute : token.attributes) {
-        text += " " + attribute.name + "=" + attribute.value;
+        text += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
       }
       return token.self_closing ? text + " /" : text;
     }
     case TokenType::end_tag:
-      return "end:" + token.name;
+      return "end:" + std::string(token.name);
     case TokenType::comment:
       return "comment:" + token.data;
     case TokenType::doctype:
-      return "doctype:" + token.name;
+      return "doctype:" + std::string(token.name);
     case TokenType::end_of_file:
       return "eof";
   }
@@ -266,6 +266,74 @@ TEST(TokenizerAttributes, LeaveNothingBehindForLaterTokens) {
   EXPECT_EQ(Tokens("<a x=1 y=2></a z=3><!--c--><b>"),
             (std::vector<std::string>{"start:a x=1 y=2", "end:a", "comment:c", "start:b"}));
 }
+
+// A tag's name and attributes are views of the input where they are the input as written, and
+// copies where they are not; either way they hold the right text, however many are copied.
+struct GatheredCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+  // For the tag name and then each attribute's name and value: whether it is a view of the input.
+  std::vector<bool> in_input;
+};
+
+class GatheredTextTest : public ::testing::TestWithParam<GatheredCase> {};
+
+TEST_P(GatheredTextTest, ViewsTheInputUnlessChanged) {
+  const GatheredCase& c = GetParam();
+  Tokenizer tokenizer(c.input);
+  const Token& token = tokenizer.Next();
+  EXPECT_EQ(Describe(token), c.expected);
+  const auto in_input = [&c](std::string_view text) {
+    return text.data() >= c.input.data() &&
+           text.data() + text.size() <= c.input.data() + c.input.size();
+  };
+  std::vector<bool> actual{in_input(token.name)};
+  for (const Attribute& attribute : token.attributes) {
+    actual.push_back(in_input(attribute.name));
+    actual.push_back(in_input(attribute.value));
+  }
+  EXPECT_EQ(actual, c.in_input);
+}
+
+std::string ManyCopiedAttributes(bool expected) {
+  std::string text = expected ? "start:a" : "<a";
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    text += expected ? " n" + n + "=v&" + n : " N" + n + "='v&amp;" + n + "'";
+  }
+  return expected ? text : text + ">";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokenizer, GatheredTextTest,
+    ::testing::Values(
+        GatheredCase{"as_written",
+                     "<a href=\"/x?a=1&b=2\" id=k>",
+                     "start:a href=/x?a=1&b=2 id=k",
+                     {true, true, true, true, true}},
+        GatheredCase{"capitals_lowered", "<A HREF=x>", "start:a href=x", {false, false, true}},
+        GatheredCase{"reference_decoded",
+                     "<a title='x&amp;y' b=&lt;>",
+                     "start:a title=x&y b=<",
+                     {true, true, false, true, false}},
+        GatheredCase{
+            "carriage_return_read", "<a b=\"x\r\ny\">", "start:a b=x\ny", {true, true, false}},
+        GatheredCase{"null_replaced",
+                     std::string("<a b\0c=1>", 9),
+                     "start:a b\xEF\xBF\xBD" "c=1",
+                     {true, false, true}},
+        GatheredCase{"copied_repeat_dropped",
+                     "<a x=1 X='&amp;' Y=2 z=3>",
+                     "start:a x=1 y=2 z=3",
+                     {true, true, true, false, true, true, true}},
+        GatheredCase{"many_copied", ManyCopiedAttributes(false), ManyCopiedAttributes(true),
+                     [] {
+                       std::vector<bool> v{true};
+                       v.resize(401, false);
+                       return v;
+                     }()}),
+    [](const auto& info) { return info.param.name; });
 
 // The tree builder's answer to a start tag: which state to switch to.
 Control SwitchAfter(std::string tag, TokenizerState state) {
