@@ -131,6 +131,9 @@ class Tokenizer {
   // the run is a stretch of it as written, and data is left unused; this saves copying text that
   // the caller copies anyway.
   void SetCharacterViews(bool views) { character_views_ = views; }
+  // The text of the character token Next() returned last, as the token's text holds it; read
+  // from where it was gathered, not from the token just written.
+  std::string_view character_text() const { return chars_.View(char_token_.data); }
 
   TokenizerState state() const { return state_; }
 

@@ -13,9 +13,15 @@ void OpenElements::Push(const Entry& entry) {
   if (entry.key >= tops.size()) {
     tops.resize(std::max<std::size_t>(entry.key + 1, tops.size() * 2), kNone);
   }
-  Entry& e = entries_.emplace_back(entry);
+  // Written field by field: copying the whole entry, which the caller has just written a field
+  // at a time, made the processor wait for those stores.
+  Entry& e = entries_.emplace_back();
+  e.node = entry.node;
+  e.key = entry.key;
   e.previous_same_key = tops[entry.key];
   e.next_same_key = kNone;
+  e.kinds = entry.kinds;
+  e.depth = entry.depth;
   if (e.previous_same_key != kNone) entries_[e.previous_same_key].next_same_key = slot;
   tops[entry.key] = slot;
   for (unsigned kinds = entry.kinds & kIndexedKinds; kinds != 0; kinds &= kinds - 1) {

@@ -24,7 +24,8 @@ void TreeBuilder::Parse(std::string_view input) {
         view.name = tree_.InternName(token.name);
         break;
       case TokenType::character:
-        view.data = token.text;
+        // Not token.text: reading back the view just stored there stalled the processor.
+        view.data = tokenizer.character_text();
         break;
       case TokenType::comment:
         view.data = token.data;
