@@ -21,30 +21,6 @@ using pagelinks_testing::PageServer;
 
 constexpr std::chrono::seconds kAnswerLimit{20};
 
-// The texts of the message dialogs shown while it lives, each answered OK at once.
-class DialogAnswerer {
- public:
-  explicit DialogAnswerer(Gtk::Window& form) {
-    poll_ = Glib::signal_timeout().connect(
-        [this, &form] {
-          for (Gtk::Window* window : gtk_testing::OtherVisibleWindows(form)) {
-            if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
-              texts_.push_back(dialog->property_text().get_value());
-              dialog->response(Gtk::ResponseType::OK);
-            }
-          }
-          return true;
-        },
-        10);
-  }
-  ~DialogAnswerer() { poll_.disconnect(); }
-  const std::vector<std::string>& texts() const { return texts_; }
-
- private:
-  sigc::connection poll_;
-  std::vector<std::string> texts_;
-};
-
 class HostilePagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,9 +64,10 @@ TEST_F(HostilePagesTest, APageThatNeverAnswersIsEndedAndTheNextRunWorks) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     {
-      DialogAnswerer dialogs(form_);
+      gtk_testing::DialogAnswerer dialogs;
       Run(Url("/busy" + std::to_string(i) + ".html"));
-      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The page did not answer in time."});
+      EXPECT_EQ(dialogs.answered(), 1);
+      EXPECT_EQ(dialogs.text(), "The page did not answer in time.");
       EXPECT_EQ(Memo(), "");
     }
     // A page process still busy would not even send the next request.
@@ -149,10 +126,10 @@ TEST_F(HostilePagesTest, DialogsAndPasswordRequestsGetTheAnswersOfABrowserWithou
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DialogAnswerer dialogs(form_);
+    gtk_testing::DialogAnswerer dialogs;
     Run(Url(c.path));
     EXPECT_EQ(Memo(), c.memo);
-    EXPECT_TRUE(dialogs.texts().empty());
+    EXPECT_EQ(dialogs.answered(), 0);
   }
 }
 
@@ -214,10 +191,10 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
   form_.set_wait_limit(kAnswerLimit);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DialogAnswerer dialogs(form_);
+    gtk_testing::DialogAnswerer dialogs;
     Run(c.address);
     EXPECT_EQ(Memo(), "リンク情報なし");
-    EXPECT_TRUE(dialogs.texts().empty());
+    EXPECT_EQ(dialogs.answered(), 0);
     // The reason is the strip's first line, whole within the strip's height.
     RunUntil([&] {
       return InStrip("document.body ? document.body.firstElementChild?.textContent : ''") ==
