@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <system_error>
 
-// The end of the program's data, where the heap begins (from the linker).
-extern "C" char end;
-
 namespace listlinks {
 namespace {
 
@@ -36,8 +33,10 @@ HeapPrefault::HeapPrefault([[maybe_unused]] const void* buffer_end,
                            [[maybe_unused]] std::size_t page_bytes) {
 #ifdef MADV_POPULATE_WRITE
   if (page_bytes < kPrefaultMinimumPage) return;
-  const auto heap_begin = reinterpret_cast<std::uintptr_t>(&end);
+  // The heap is what the allocator took from the break so far (one arena: no other thread has
+  // allocated). Not the program's end: a static PIE's break is placed elsewhere.
   const auto heap_end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  const std::uintptr_t heap_begin = heap_end - mallinfo2().arena;
   // The next page boundary past the buffer's: the page the buffer ends in is in use.
   const std::uintptr_t first =
       (reinterpret_cast<std::uintptr_t>(buffer_end) + 2 * kPageSize - 1) & ~(kPageSize - 1);

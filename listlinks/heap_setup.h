@@ -19,12 +19,6 @@ namespace listlinks {
 // kernel compacts memory for it), and were only faster on memory just freed by a previous run.
 void SetUpHeapForOnePage();
 
-// While it lives, a second thread faults in the heap pages that parsing a page of page_bytes
-// will take: those after buffer_end, the end of the page's buffer at the top of the heap, about
-// twice the page's size. A large page's tree takes tens of megabytes, and faulting them in was
-// the parse's largest single cost; on the second thread it overlaps the parse. Nothing happens
-// for a small page, for a buffer outside the heap, or where the kernel cannot populate pages
-// ahead (MADV_POPULATE_WRITE, Linux 5.14).
 // A T made of args that lives until the process ends and is never destroyed: the kernel takes a
 // page's memory back at once, where freeing its tree and links block by block took longer.
 // Reachable through a static pointer, so that leak checkers do not report it. One per T.
@@ -34,6 +28,12 @@ T& KeptUntilExit(Args&&... args) {
   return *kept;
 }
 
+// While it lives, a second thread faults in the heap pages that parsing a page of page_bytes
+// will take: those after buffer_end, the end of the page's buffer at the top of the heap, about
+// twice the page's size. A large page's tree takes tens of megabytes, and faulting them in was
+// the parse's largest single cost; on the second thread it overlaps the parse. Nothing happens
+// for a small page, for a buffer outside the heap, or where the kernel cannot populate pages
+// ahead (MADV_POPULATE_WRITE, Linux 5.14).
 class HeapPrefault {
  public:
   HeapPrefault(const void* buffer_end, std::size_t page_bytes);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +13,12 @@
 #include <vector>
 
 #include "download/http_client.h"
-#include "download/load_document.h"
 #include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
 #include "listlinks/options.h"
+#include "listlinks/page_at_address.h"
 #include "textutil/ascii.h"
 
 namespace {
@@ -120,23 +119,12 @@ std::string FileAddress(const std::string& path) {
   return address;
 }
 
-int Run(const listlinks::Options& options) {
+int Run(const listlinks::Options& options, char* const argv[]) {
   htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
-    download::HttpClient http;
-    if (options.max_size) http.SetMaxBodyBytes(*options.max_size);
-    if (options.cacert) http.SetCaCertificates(*options.cacert);
-    if (options.timeout_seconds) {
-      http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));
-      http.SetIdleTimeout(std::chrono::seconds(*options.timeout_seconds));
-    }
-    if (options.max_time_seconds) {
-      http.SetTotalTimeout(std::chrono::seconds(*options.max_time_seconds));
-    }
     std::string reason;
-    // No pump: nothing else runs meanwhile, so the download blocks this thread.
-    if (!download::LoadHTMLDocument(http, options.source, document, {}, &reason)) {
+    if (!listlinks::LoadPageAtAddress(options, argv, document, reason)) {
       Complain("listlinks: cannot download " + options.source + ": " + reason);
       return kFailure;
     }
@@ -219,7 +207,7 @@ int main(int argc, char** argv) {
     return WriteOut(std::string("listlinks ") + LISTLINKS_VERSION + "\n") ? kLinksFound : kFailure;
   }
   try {
-    return Run(options);
+    return Run(options, argv);
   } catch (const std::exception& e) {
     Complain(std::string("listlinks: ") + e.what());
     return kFailure;

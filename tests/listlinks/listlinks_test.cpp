@@ -48,6 +48,27 @@ TEST_F(ListLinksTest, DownloadsAndListsWithExitStatus) {
       << r.err;
 }
 
+// An address goes to listlinks-download, installed in ../libexec/listlinks from listlinks' own
+// file: a listlinks copied elsewhere alone says so for an address, and still lists files.
+TEST_F(ListLinksTest, WithoutItsDownloaderAnAddressFails) {
+  const std::filesystem::path alone = dir_ / "bin" / "listlinks";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(LISTLINKS_PATH, alone);
+  const testing_servers::RefusingPort port;
+  const std::string stdin_path = WriteFile("stdin", "");
+  Result r = listlinks_testing::RunListLinks({port.Url("/")}, stdin_path, dir_, std::nullopt, {},
+                                             alone.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "listlinks: cannot download " + port.Url("/") + ": cannot run " +
+                       (dir_ / "libexec/listlinks/listlinks-download").string() +
+                       ": No such file or directory\n");
+  r = listlinks_testing::RunListLinks({WriteFile("page.html", "<a href=x>")}, stdin_path, dir_,
+                                      std::nullopt, {}, alone.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "x\n");
+}
+
 TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   const std::string file = WriteFile("page.html", "<a href='\xC3\xA9.htm'>é</a><a href=x.cgi>");
   Result r = Run({file});
@@ -64,6 +85,29 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   r = Run({(dir_ / "absent.html").string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("listlinks: cannot read "), std::string::npos);
+}
+
+// The multi-byte character sets are decoded by glibc iconv, whose converters are loaded from
+// files when first asked for (by a statically linked listlinks too).
+TEST_F(ListLinksTest, MultiByteCharacterSets) {
+  struct Row {
+    const char* name;
+    std::string page;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"Shift_JIS", "<meta charset=shift_jis><a href='\x83\x8A\x83\x93\x83\x4E.htm'>",
+       "\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xAF.htm\n"},  // リンク
+      {"EUC-KR", "<meta charset=euc-kr><a href='\xB0\xA1.htm'>", "\xEA\xB0\x80.htm\n"},  // 가
+      {"gb18030", "<meta charset=gb18030><a href='\x81\x30\x81\x30.htm'>",
+       "\xC2\x80.htm\n"},  // U+0080
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Result r = Run({WriteFile("page.html", row.page)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
+  }
 }
 
 // A file large enough for the heap pages to be faulted in on a second thread while it is parsed:

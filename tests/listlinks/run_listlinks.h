@@ -38,12 +38,13 @@ inline std::string Quote(const std::string& s) {
 
 // Runs listlinks with the arguments and standard input from stdin_path; its outputs go to files
 // in dir. With a deadline the program is killed after that many seconds (status 124). The
-// environment's NAME=value entries are set for listlinks alone.
+// environment's NAME=value entries are set for listlinks alone. program is the listlinks run.
 inline Result RunListLinks(const std::vector<std::string>& arguments, const std::string& stdin_path,
                            const std::filesystem::path& dir,
                            std::optional<int> deadline_seconds = std::nullopt,
-                           const std::vector<std::string>& environment = {}) {
-  std::string command = Quote(LISTLINKS_PATH);
+                           const std::vector<std::string>& environment = {},
+                           const std::string& program = LISTLINKS_PATH) {
+  std::string command = Quote(program);
   if (!environment.empty()) {
     std::string assignments = "env";
     for (const std::string& e : environment) assignments += " " + Quote(e);
