@@ -97,9 +97,12 @@ def large_page_run(measure_run, listlinks, page, runs):
         },
     }
     print("page: %s (%.1f MB), %d runs each" % (page, os.path.getsize(page) / 1e6, runs))
-    # CPU time beside wall time: on a shared machine it is the steadier of the two.
-    print("%-7s %-13s %9s %9s %9s %8s %8s %9s" % ("source", "lister", "wall s", "cpu s",
-                                                 "peak MB", "wall x", "cpu x", "memory x"))
+    # CPU time beside wall time: on a shared machine it is the steadier of the two. "pair x":
+    # the median of the turns' own wall ratios, which a machine's speed drifting from turn to
+    # turn leaves alone.
+    print("%-7s %-13s %9s %9s %9s %8s %8s %8s %9s" % ("source", "lister", "wall s", "cpu s",
+                                                      "peak MB", "wall x", "pair x", "cpu x",
+                                                      "memory x"))
     for source, listers in cases.items():
         samples = take_turns(measure_run, listers, runs)
         results = {}
@@ -109,8 +112,10 @@ def large_page_run(measure_run, listlinks, page, runs):
                              max(s[2] for s in runs_of_lister) / 1024)
         base_wall, base_cpu, base_memory = results["listlinks"]
         for name, (wall, cpu, megabytes) in results.items():
-            print("%-7s %-13s %9.3f %9.3f %9.1f %8.2f %8.2f %9.2f" % (
-                source, name, wall, cpu, megabytes, wall / base_wall, cpu / base_cpu,
+            paired = statistics.median(
+                own[0] / base[0] for own, base in zip(samples[name], samples["listlinks"]))
+            print("%-7s %-13s %9.3f %9.3f %9.1f %8.2f %8.2f %8.2f %9.2f" % (
+                source, name, wall, cpu, megabytes, wall / base_wall, paired, cpu / base_cpu,
                 megabytes / base_memory))
     server.shutdown()
 
