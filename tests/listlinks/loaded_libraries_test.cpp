@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -57,6 +58,14 @@ class HeldRun {
   }
 
   pid_t pid() const { return pid_; }
+
+  // Whether this process may read listlinks' system call: a parent may, unless ptrace is
+  // restricted to administrators (kernel.yama.ptrace_scope 2 or 3).
+  bool SyscallReadable() const {
+    const int fd = ::open(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 || (errno != EACCES && errno != EPERM);
+  }
 
   // Waits until listlinks is blocked reading from the pipe or FIFO of which the test holds
   // held_fd: the other end of one of listlinks' descriptors, checked by inode.
@@ -139,6 +148,10 @@ TEST_F(LoadedLibraries, NoLibcurlForAFileOrStandardInput) {
     }
     HeldRun run(row.arguments, stdin_fd, dir_);
     if (stdin_fd >= 0) ::close(stdin_fd);
+    if (!run.SyscallReadable()) {
+      ::close(writer);
+      GTEST_SKIP() << "/proc/PID/syscall of a child is not readable here (ptrace restricted)";
+    }
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilReading(writer));
     ExpectLibcurl(run.pid(), false);
     ASSERT_EQ(::write(writer, "<a href=x>\n", 11), 11);
