@@ -20,13 +20,12 @@ TForm1::TForm1(std::optional<std::string> page_address)
     : Form(std::move(page_address), kClientWidth, kClientHeight, kPanelHeight) {
   CheckBox1.set_size_request(167, 17);
   PanelRow.put(CheckBox1, 96, 34 - kPanelRowTop);
-  // A close during a run hides the window (forms::Form): the run's download ends with it, and
-  // the run then ends as a failed download ends.
-  cancel_on_hide_ = signal_hide().connect([this] { IdHTTP1.Cancel(); });
 }
 
-// The window may still be hidden while it is destroyed, after IdHTTP1 is gone.
-TForm1::~TForm1() { cancel_on_hide_.disconnect(); }
+TForm1::~TForm1() = default;
+
+// The run then ends as a failed download ends.
+void TForm1::OnCloseDuringRun() { IdHTTP1.Cancel(); }
 
 std::unique_ptr<htmldoc::HTMLDocument> TForm1::CreateDocument() {
   return std::make_unique<htmldoc::HTMLDocument>();

@@ -26,14 +26,13 @@ class TForm1 : public forms::Form {
  protected:
   // The off-screen document of one run (a seam for tests).
   virtual std::unique_ptr<htmldoc::HTMLDocument> CreateDocument();
+  // Cancels the run's download.
+  void OnCloseDuringRun() override;
 
  public:
   // The option beside Button1, and the runs' HTTP client.
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   download::HttpClient IdHTTP1;
-
- private:
-  sigc::connection cancel_on_hide_;
 };
 
 }  // namespace fetchlinks

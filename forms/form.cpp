@@ -55,6 +55,7 @@ bool Form::OnCloseRequest() {
   if (!running()) return false;
   close_pending_ = true;
   set_visible(false);
+  OnCloseDuringRun();
   return true;
 }
 
@@ -67,7 +68,7 @@ void Form::Run(const std::function<void()>& steps) {
     error = e.what();
   }
   if (error && !close_pending_) ShowErrorDialog(*this, *error);
-  --runs_;
+  if (--runs_ == 0) close_pending_ = false;
 }
 
 }  // namespace forms

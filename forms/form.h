@@ -58,9 +58,14 @@ class Form : public Gtk::Window {
        int panel_height);
 
   void FormCreate();
-  // A close during a run hides the window at once and lets the run go on to its end; the program
-  // ends when it has (the application ends with its last window).
+  // A close during a run hides the window at once, tells the program (OnCloseDuringRun) and lets
+  // the run go on to its end; the program ends when it has (the application ends with its last
+  // window).
   bool OnCloseRequest();
+  // What a close during a run ends at once, so that the run can end soon: a download, a page.
+  virtual void OnCloseDuringRun() {}
+  // Whether the window was closed during the run going on.
+  bool closed_during_run() const { return close_pending_; }
 
   // Runs the steps as one run. An error they throw shows in a dialog once they have returned (so
   // that what they held is released first), unless the window was closed meanwhile.

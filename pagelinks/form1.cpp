@@ -52,17 +52,11 @@ TForm1::TForm1(std::optional<std::string> page_address)
       },
       false);
   add_controller(tab_keys_);
-
-  // A close during a run hides the window and lets the run end, which the page could delay by
-  // up to the wait limit: the run stops waiting, and the page's process is ended, so that an
-  // answer it waits for ends at once.
-  signal_hide().connect([this] {
-    if (!running()) return;
-    closed_during_run_ = true;
-    WebBrowser1.EndPageProcess();
-  });
-  signal_show().connect([this] { closed_during_run_ = false; });
 }
+
+// The run's end could be delayed by the page up to the wait limit: the run stops waiting, and
+// the page's process is ended, so that an answer it waits for ends at once.
+void TForm1::OnCloseDuringRun() { WebBrowser1.EndPageProcess(); }
 
 TForm1::~TForm1() = default;
 
@@ -130,7 +124,7 @@ void TForm1::RunSteps() {
 bool TForm1::Wait(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + wait_limit_;
   while (!done()) {
-    if (closed_during_run_ || std::chrono::steady_clock::now() >= deadline) {
+    if (closed_during_run() || std::chrono::steady_clock::now() >= deadline) {
       WebBrowser1.Stop();
       return false;
     }
@@ -143,7 +137,7 @@ bool TForm1::Wait(const std::function<bool()>& done) {
 void TForm1::PumpDuringWalk() {
   pump_();
   // No one sees the result any more (and no error is shown after a close).
-  if (closed_during_run_) throw std::runtime_error("The window was closed");
+  if (closed_during_run()) throw std::runtime_error("The window was closed");
 }
 
 }  // namespace pagelinks

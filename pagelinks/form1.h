@@ -49,6 +49,8 @@ class TForm1 : public forms::Form {
   }
 
  private:
+  // Ends the page's process.
+  void OnCloseDuringRun() override;
   void RunSteps();
   // Polls until the condition holds, the test first; between tests the pending events run and
   // the thread pauses 1 ms. Past the wait limit the navigation is stopped and the wait ends;
@@ -61,7 +63,6 @@ class TForm1 : public forms::Form {
   Glib::RefPtr<Gtk::EventControllerKey> tab_keys_;
   std::chrono::milliseconds wait_limit_ = kWaitLimit;
   std::vector<RunStage> stages_;
-  bool closed_during_run_ = false;
 };
 
 }  // namespace pagelinks
