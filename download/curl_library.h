@@ -1,5 +1,5 @@
-// libcurl, loaded at run time: a program that never downloads (listlinks on a file) does not map
-// it and the TLS, Kerberos, LDAP and SSH libraries it pulls in.
+// libcurl, loaded at run time: until its first download a program (the fetchlinks window at
+// start) does not map it and the TLS, Kerberos, LDAP and SSH libraries it pulls in.
 #pragma once
 
 #include <curl/curl.h>

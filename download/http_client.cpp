@@ -79,26 +79,26 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<Transfer*>(user);
+  auto* transfer = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (sink->body->size() + n > sink->limit) {
-    sink->over_limit = true;
+  if (transfer->body->size() + n > transfer->limit) {
+    transfer->over_limit = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   // No exception may cross curl's C frames.
   try {
-    if (sink->body->empty()) {
+    if (transfer->body->empty()) {
       // A declared length (within the limit) is room taken once, not doubled up to.
       curl_off_t length = -1;
-      if (sink->curl.easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-              CURLE_OK &&
+      if (transfer->curl.easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                                      &length) == CURLE_OK &&
           length > 0) {
-        sink->body->reserve(std::min(static_cast<std::size_t>(length), sink->limit));
+        transfer->body->reserve(std::min(static_cast<std::size_t>(length), transfer->limit));
       }
     }
-    sink->body->append(data, n);
+    transfer->body->append(data, n);
   } catch (const std::bad_alloc&) {
-    sink->out_of_memory = true;
+    transfer->out_of_memory = true;
     return 0;
   }
   return n;
@@ -106,14 +106,14 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 
 // Runs the transfer to its end. With a pump, on a thread of its own while this one runs the
 // pump; the easy handle is used by that thread alone until it has been joined.
-CURLcode Perform(CURL* easy, Transfer& transfer, const std::function<void()>& pump) {
-  if (!pump) return transfer.curl.easy_perform(easy);
+CURLcode Perform(Transfer& transfer, const std::function<void()>& pump) {
+  if (!pump) return transfer.curl.easy_perform(transfer.easy);
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
   CURLcode result = CURLE_OK;
   std::thread worker([&] {
-    const CURLcode code = transfer.curl.easy_perform(easy);
+    const CURLcode code = transfer.curl.easy_perform(transfer.easy);
     std::lock_guard lock(mutex);
     result = code;
     done = true;
@@ -238,7 +238,7 @@ HttpResponse HttpClient::GetResponse(std::string_view address, const std::functi
   Check(curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer));
   Check(curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
 
-  const CURLcode result = detail::Perform(easy, transfer, pump);
+  const CURLcode result = detail::Perform(transfer, pump);
   handles_->easy = std::move(easy_handle);
   if (transfer.over_limit) throw DownloadError("the page is larger than the limit");
   if (transfer.out_of_memory) throw DownloadError("out of memory");

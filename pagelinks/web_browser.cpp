@@ -64,11 +64,16 @@ std::string Scheme(std::string_view address) {
   return textutil::AsciiLowercase(address.substr(0, *colon));
 }
 
-// Whether a navigation to the address is followed: http and https, and the two about: pages
-// that load nothing (a new frame's empty page, a frame's srcdoc).
-bool Followed(std::string_view address) {
+// Whether the address is of the web: http or https.
+bool IsWebAddress(std::string_view address) {
   const std::string scheme = Scheme(address);
-  if (scheme == "http" || scheme == "https") return true;
+  return scheme == "http" || scheme == "https";
+}
+
+// Whether a navigation to the address is followed: the web's, and the two about: pages that
+// load nothing (a new frame's empty page, a frame's srcdoc).
+bool Followed(std::string_view address) {
+  if (IsWebAddress(address)) return true;
   const std::string_view page = address.substr(0, address.find_first_of("?#"));
   return page == "about:blank" || page == "about:srcdoc";
 }
@@ -187,8 +192,7 @@ void WebBrowser::ShowErrorPage(const char* address, std::string_view reason) {
   has_document_ = false;
   // The page's address is the one that failed when it is of the web: a file: address there would
   // give the page process the right to read that folder.
-  const std::string scheme = Scheme(address);
-  const char* page_address = scheme == "http" || scheme == "https" ? address : "about:blank";
+  const char* page_address = IsWebAddress(address) ? address : "about:blank";
   webkit_web_view_load_alternate_html(view_, ErrorPage(address, reason).c_str(), page_address,
                                       nullptr);
 }
