@@ -75,7 +75,7 @@ HTMLDocument::~HTMLDocument() = default;
 void HTMLDocument::write(std::string_view utf8_text) {
   adapters_.clear();
   adapters_.shrink_to_fit();
-  element_count_ = 0;
+  adapters_listed_ = false;
   tree_.reset();  // before the new tree takes its memory
   tree_ = std::make_unique<Tree>(utf8_text.size());
   {
@@ -83,8 +83,6 @@ void HTMLDocument::write(std::string_view utf8_text) {
     builder.Parse(utf8_text);
     in_creation_order_ = builder.elements_in_creation_order();
   }
-  // Counted now, listed when first asked for: the list would add a quarter to the tree.
-  ForEachElement([this](NodeId) { ++element_count_; });
 }
 
 template <typename Visit>
@@ -120,11 +118,20 @@ void HTMLDocument::ForEachElement(const Visit& visit) const {
 }
 
 const std::vector<detail::ElementAdapter>& HTMLDocument::Adapters() const {
-  if (adapters_.size() != element_count_) {
-    adapters_.reserve(element_count_);
+  if (!adapters_listed_) {
+    // The records are the elements and the few other nodes that are not text.
+    adapters_.reserve(tree_->record_count());
     ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node)); });
+    adapters_listed_ = true;
   }
   return adapters_;
+}
+
+std::size_t HTMLDocument::element_count() const {
+  if (adapters_listed_) return adapters_.size();
+  std::size_t count = 0;
+  ForEachElement([&count](NodeId) { ++count; });
+  return count;
 }
 
 const Element& HTMLDocument::element(std::size_t index) const {

@@ -41,7 +41,7 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
   // The same elements, for tests and benchmarks.
-  std::size_t element_count() const { return element_count_; }
+  std::size_t element_count() const;
   const Element& element(std::size_t index) const;
   const Tree& tree() const { return *tree_; }
 
@@ -53,10 +53,11 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   const std::vector<detail::ElementAdapter>& Adapters() const;
 
   std::unique_ptr<Tree> tree_;
-  std::size_t element_count_ = 0;
   bool in_creation_order_ = true;
-  // The IHTMLElement faces of the elements, in tree order.
+  // The IHTMLElement faces of the elements, in tree order, listed when first asked for: the
+  // list adds a quarter to the tree, which a document only parsed does without.
   mutable std::vector<detail::ElementAdapter> adapters_;
+  mutable bool adapters_listed_ = false;
   bool design_mode_on_ = false;
 };
 
