@@ -152,15 +152,11 @@ void Tree::SetAttribute(NodeId element, std::uint32_t index, NameId name, Attrib
 
 NodeId Tree::CloneElement(NodeId original) {
   const Element source = record(original);
-  const NodeId id = NewRecord(NodeKind::element, source.ns());
+  const NodeId id = CreateElement(source.ns(), source.name_, 0);
   Element& r = record(id);
-  r.name_ = source.name_;
   r.payload_ = source.payload_;  // attribute lists never change once shared
   r.attribute_count_ = source.attribute_count_;
   r.flags_ = source.flags_ & kHtmlIntegrationPoint;
-  if (source.ns() == Namespace::html && source.name_ == names::kTemplate) {
-    record(NewRecord(NodeKind::document_fragment, Namespace::html)).payload_ = id;
-  }
   return id;
 }
 

@@ -1,4 +1,4 @@
-// Internals shared by the encoding_*.cpp files: the glibc iconv handle and the decoders behind
+// Internals shared by this folder's decoder files: the glibc iconv handle and the decoders behind
 // DecodeToUtf8.
 #pragma once
 

@@ -324,12 +324,6 @@ bool Tokenizer::EmitTextRun(const detail::ByteSet& stops) {
   return true;
 }
 
-void Tokenizer::AppendRun(std::string& text, const detail::ByteSet& stops) {
-  const char* run = detail::ScanUntil(p_, end_, stops);
-  text.append(p_, static_cast<std::size_t>(run - p_));
-  p_ = run;
-}
-
 void Tokenizer::AppendRun(detail::GatheredText& text, const detail::ByteSet& stops) {
   const char* run = detail::ScanUntil(p_, end_, stops);
   text.AppendInput(p_, run, copies_);

@@ -184,7 +184,6 @@ class Tokenizer {
   bool EmitTextRun(const detail::ByteSet& stops);
   // Appends the input from the current position up to the next byte in stops or the
   // end of the input to text, and consumes it.
-  void AppendRun(std::string& text, const detail::ByteSet& stops);
   void AppendRun(detail::GatheredText& text, const detail::ByteSet& stops);
   // The same for the sets whose runs are long, scanned a block at a time.
   template <const detail::ByteSet& kStops>

@@ -7,28 +7,28 @@
 namespace htmldoc {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm
-bool TreeBuilder::RunAdoptionAgency(NameId subject) {
+void TreeBuilder::RunAdoptionAgency(NameId subject) {
   using detail::FormattingList;
   using Entry = detail::OpenElements::Entry;
 
   const NodeId current = open_.current();
   if (element(current).IsHtml(subject) && !tree_.HasFlag(current, kInFormattingList)) {
     open_.Pop();
-    return true;
+    return;
   }
   for (int outer_loop_counter = 0; outer_loop_counter < 8; ++outer_loop_counter) {
     const std::uint32_t formatting_entry = formatting_.LastNamed(subject);
-    if (formatting_entry == FormattingList::kNone) return false;  // "any other end tag"
+    if (formatting_entry == FormattingList::kNone) return InBodyAnyOtherEndTag(subject);
     const NodeId formatting_element = formatting_.element(formatting_entry);
     if (!IsOnStack(formatting_element)) {
       ParseError();
       formatting_.Remove(formatting_entry);
-      return true;
+      return;
     }
     const std::uint32_t formatting_position = open_.SlotOfHtml(formatting_element, subject);
     if (!open_.IsSlotInScope(formatting_position)) {
       ParseError();
-      return true;
+      return;
     }
     if (formatting_element != open_.current()) ParseError();
     // With the formatting element on top (the usual case) there is no furthest block.
@@ -39,7 +39,7 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
     if (furthest_position == kNowhere) {
       open_.PopTo(formatting_position);
       formatting_.Remove(formatting_entry);
-      return true;
+      return;
     }
     elements_in_creation_order_ = false;  // nodes move
     ++nodes_moved_;
@@ -123,7 +123,6 @@ bool TreeBuilder::RunAdoptionAgency(NameId subject) {
     add(new_entry);
     open_.Rewrite(formatting_position, furthest_position, new_stretch_);
   }
-  return true;
 }
 
 }  // namespace htmldoc

@@ -1,9 +1,9 @@
 // The insertion modes before the body: initial, before html, before head, in head, in head
 // noscript, after head.
 #include "htmldoc/tokenizer/tokenizer.h"
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/doctype_tables.h"
+#include "htmldoc/treebuilder/tree_builder.h"
 
 namespace htmldoc {
 

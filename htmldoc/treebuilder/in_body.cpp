@@ -227,10 +227,9 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
       ReconstructActiveFormattingElements();
       if (open_.HasInScope(names::kNobr)) {
         // The agency gives up when no nobr follows the last marker in the list (one a template
-        // or a cell left behind), and then the "any other end tag" steps close the nobr:
-        // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm.
+        // or a cell left behind), and then the "any other end tag" steps close the nobr.
         ParseError();
-        if (!RunAdoptionAgency(names::kNobr)) InBodyAnyOtherEndTag(token);
+        RunAdoptionAgency(names::kNobr);
         ReconstructActiveFormattingElements();
       }
       formatting_.Push(InsertHtmlElement(token));
@@ -508,7 +507,7 @@ void TreeBuilder::InBodyEndTag(const TokenView& token) {
     case names::kStrong:
     case names::kTt:
     case names::kU:
-      if (!RunAdoptionAgency(token.name)) InBodyAnyOtherEndTag(token);
+      RunAdoptionAgency(token.name);
       return;
     case names::kApplet:
     case names::kMarquee:
@@ -527,17 +526,17 @@ void TreeBuilder::InBodyEndTag(const TokenView& token) {
       return InBodyStartTag(br);
     }
     default:
-      return InBodyAnyOtherEndTag(token);
+      return InBodyAnyOtherEndTag(token.name);
   }
 }
 
-void TreeBuilder::InBodyAnyOtherEndTag(const TokenView& token) {
+void TreeBuilder::InBodyAnyOtherEndTag(NameId name) {
   // The walk down the stack looks for an HTML element with the token's name and gives up at the
   // first special element.
-  const std::uint32_t position = open_.TopmostHtml(token.name);
+  const std::uint32_t position = open_.TopmostHtml(name);
   const std::uint32_t stop = open_.Topmost(detail::kSpecial);
   if (position == kNowhere || (stop != kNowhere && position < stop)) return ParseError();
-  GenerateImpliedEndTags(token.name);
+  GenerateImpliedEndTags(name);
   if (open_.current() != open_.at(position)) ParseError();
   open_.PopTo(position);
 }

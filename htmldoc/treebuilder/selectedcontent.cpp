@@ -5,6 +5,7 @@
 
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/tree_builder.h"
+#include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
@@ -45,7 +46,7 @@ bool DisplaySizeAboveOne(const Element& select) {
   bool digits = false;
   std::uint32_t value = 0;
   for (const char c : rest) {
-    if (c < '0' || c > '9') break;
+    if (!textutil::IsAsciiDigit(c)) break;
     digits = true;
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
     if (value > 1) above_one = true;  // and stays so, however many digits follow

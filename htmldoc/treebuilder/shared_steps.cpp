@@ -2,8 +2,8 @@
 // formatting elements, the insertion mode reset, implied end tags, popping the stack of open
 // elements to some element, and leading whitespace treated apart.
 #include "htmldoc/tokenizer/tokenizer.h"
-#include "htmldoc/treebuilder/tree_builder.h"
 #include "htmldoc/treebuilder/characters.h"
+#include "htmldoc/treebuilder/tree_builder.h"
 
 namespace htmldoc {
 namespace {

@@ -2,9 +2,9 @@
 // reads the tokenizer's tokens and builds a whole document, scripting disabled.
 //
 // One handler per insertion mode, named as the HTML Standard names the mode and kept under its
-// anchor; the handlers are spread over tree_builder_*.cpp by group of modes. Character tokens come
-// as runs: a handler consumes what it treats alike and hands the rest back, so that every character
-// is handled as if it were a token of its own.
+// anchor; the handlers are spread over this folder's *_modes.cpp files by group of modes. Character
+// tokens come as runs: a handler consumes what it treats alike and hands the rest back, so that
+// every character is handled as if it were a token of its own.
 //
 // Depth cap (as in Blink and WebKit): a node that would sit deeper than kMaxDepth in the tree is
 // put in the ancestor at depth kMaxDepth - 1 instead; the stack of open elements is unaffected.
@@ -128,7 +128,8 @@ class TreeBuilder {
   void InBodyMode(const TokenView& token);
   void InBodyStartTag(const TokenView& token);
   void InBodyEndTag(const TokenView& token);
-  void InBodyAnyOtherEndTag(const TokenView& token);
+  // The "any other end tag" steps for an end tag of this name.
+  void InBodyAnyOtherEndTag(NameId name);
   void TextMode(const TokenView& token);
   void InTableMode(const TokenView& token);
   void InTableModeAnythingElse(const TokenView& token);
@@ -153,9 +154,9 @@ class TreeBuilder {
   void ForeignContentAnyOtherEndTag(const TokenView& token);
 
   // Steps shared by several modes.
-  // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm; false when
-  // the token is to be handled as "any other end tag".
-  bool RunAdoptionAgency(NameId subject);
+  // https://html.spec.whatwg.org/multipage/parsing.html#adoption-agency-algorithm, its giving
+  // up to the "any other end tag" steps included.
+  void RunAdoptionAgency(NameId subject);
   void ReconstructActiveFormattingElements();
   void ResetInsertionModeAppropriately();
   void GenerateImpliedEndTags(NameId except = names::kNoName);
