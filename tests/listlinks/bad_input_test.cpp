@@ -82,9 +82,7 @@ struct Page {
 RawServer::Handler Serve(const Page& page) {
   auto body = std::make_shared<std::string>(page.body());
   return [body, type = page.content_type](int socket, const std::string&) {
-    RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                                     std::to_string(body->size()) + "\r\n"));
-    RawServer::Send(socket, *body);
+    RawServer::Send(socket, testing_servers::RawResponse("Content-Type: " + type + "\r\n", *body));
   };
 }
 
@@ -106,10 +104,9 @@ RawServer::Handler ServeCompressed(std::string encoding, testing_servers::ZlibFo
                                    Text piece, std::size_t times = 1) {
   return [=](int socket, const std::string&) {
     const std::string bytes = testing_servers::Compress(piece(), format, times);
-    RawServer::Send(socket,
-                    HttpHead("200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding +
-                             "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n"));
-    RawServer::Send(socket, bytes);
+    RawServer::Send(
+        socket, testing_servers::RawResponse(
+                    "Content-Type: text/html\r\nContent-Encoding: " + encoding + "\r\n", bytes));
   };
 }
 
