@@ -168,11 +168,7 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
   redirect("/to-mailto", "mailto:someone@example.org");
   redirect("/to-ftp", "ftp://127.0.0.1/page.html");
   server_.Start();
-  int closed_port = 0;
-  {
-    testing_servers::HttpServer closed;
-    closed_port = closed.port();
-  }
+  const testing_servers::RefusingPort refusing;
   const Case cases[] = {
       {"redirect to file:", Url("/to-file"),
        "The browser's page process ended before the page came (WebKit ends it so when a page "
@@ -185,8 +181,7 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
        "The page redirected to an address of the mailto: scheme, which is not followed."},
       {"typed file:", "file:///etc/passwd", "Addresses of the file: scheme are not followed."},
       // WebKit's own reason, at the same place.
-      {"closed port", "http://127.0.0.1:" + std::to_string(closed_port) + "/",
-       "Could not connect to 127.0.0.1: Connection refused"},
+      {"closed port", refusing.Url("/"), "Could not connect to 127.0.0.1: Connection refused"},
   };
   form_.set_wait_limit(kAnswerLimit);
   for (const Case& c : cases) {
