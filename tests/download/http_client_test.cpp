@@ -334,26 +334,20 @@ TEST(HttpClient, IgnoresProxyVariables) {
 
 // A real TLS server with a certificate of its own making: the download must refuse it.
 TEST(HttpClient, RefusesASelfSignedCertificate) {
-  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is absent";
   const auto dir =
       std::filesystem::temp_directory_path() / ("selfsigned-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const std::string key = (dir / "key.pem").string();
-  const std::string cert = (dir / "cert.pem").string();
-  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 "
-                         "-keyout " +
-                         key + " -out " + cert + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  const int port = testing_servers::FreeLoopbackPort();
-  const std::string accept = "127.0.0.1:" + std::to_string(port);
-  testing_servers::ChildProcess tls_server(
-      {"openssl", "s_server", "-quiet", "-www", "-accept", accept, "-key", key, "-cert", cert});
-  ASSERT_TRUE(testing_servers::WaitUntilListening(port));
+  const auto certificate = testing_servers::MakeSelfSignedCertificate(dir);
+  if (!certificate) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "openssl is absent";
+  }
+  testing_servers::HttpsServer server(certificate->cert.c_str(), certificate->key.c_str());
+  server.Start();
   HttpClient client;
   client.SetIdleTimeout(std::chrono::seconds(5));
   try {
-    client.Get("https://" + accept + "/");
+    client.Get(server.Url("/"));
     ADD_FAILURE() << "a self-signed certificate was accepted";
   } catch (const DownloadError& e) {
     EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
