@@ -87,13 +87,13 @@ TEST(HttpClient, FailedDownloads) {
     response.status = 302;
   });
   server.Start();
-  const int closed_port = testing_servers::FreeLoopbackPort();
+  const testing_servers::RefusingPort refusing;
   const std::vector<std::string> addresses = {
       server.Url("/404"),
       server.Url("/500"),
       server.Url("/to-file"),
       server.Url("/no-location"),
-      "http://127.0.0.1:" + std::to_string(closed_port) + "/",
+      refusing.Url("/"),
       "",
       "http://",
       "http://:8080/page.htm",

@@ -182,19 +182,6 @@ class RawServer {
   std::thread thread_;
 };
 
-// A port of 127.0.0.1 that nothing listens on right now.
-inline int FreeLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
 // A port of 127.0.0.1 that refuses every connection while this lives: bound, so that no other
 // program can take it meanwhile, but never listening.
 class RefusingPort {
