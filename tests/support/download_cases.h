@@ -77,11 +77,18 @@ class HeldResponse {
     }
   }
 
+  // Waits until a request has come in: it is held from then until the release, unless the
+  // client hangs up.
+  void WaitUntilHolding() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return holding_ || handled_count_ > 0; });
+  }
+
   // Waits until a request has been answered or dropped; true when the client closed the
   // connection before the release.
   bool WaitUntilHandled() {
     std::unique_lock lock(mutex_);
-    handled_.wait(lock, [this] { return handled_count_ > 0; });
+    changed_.wait(lock, [this] { return handled_count_ > 0; });
     return closed_by_client_;
   }
 
@@ -98,7 +105,11 @@ class HeldResponse {
   };
 
   void Hold(int socket) {
-    holding_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = true;
+      changed_.notify_all();
+    }
     pollfd fds[2] = {{socket, POLLIN, 0}, {release_.fds[0], POLLIN, 0}};
     bool closed = false;
     for (;;) {
@@ -111,17 +122,17 @@ class HeldResponse {
       }
     }
     if (!closed) RawServer::Send(socket, response_);
-    holding_ = false;
     std::lock_guard lock(mutex_);
+    holding_ = false;
     closed_by_client_ = closed;
     ++handled_count_;
-    handled_.notify_all();
+    changed_.notify_all();
   }
 
   const std::string response_;
   Pipe release_;
   std::mutex mutex_;
-  std::condition_variable handled_;
+  std::condition_variable changed_;  // holding_ or handled_count_
   std::atomic<bool> holding_ = false;
   bool released_ = false;
   bool closed_by_client_ = false;
