@@ -13,8 +13,8 @@
 namespace pagelinks {
 namespace {
 
+using gtk_testing::Click;
 using gtk_testing::RunUntil;
-using pagelinks_testing::Click;
 using pagelinks_testing::Gate;
 using pagelinks_testing::Lines;
 using pagelinks_testing::PageServer;
@@ -30,7 +30,7 @@ class HostilePagesTest : public ::testing::Test {
   }
 
   std::string Url(const std::string& path) { return server_.Url(path); }
-  std::string Memo() { return pagelinks_testing::MemoText(form_.Memo1); }
+  std::string Memo() { return gtk_testing::MemoText(form_.Memo1); }
   void Run(const std::string& address) {
     form_.Edit1.set_text(address);
     Click(form_.Button1);

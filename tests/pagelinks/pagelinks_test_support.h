@@ -2,9 +2,6 @@
 // held until a case lets them go, and the record of which paths were asked for.
 #pragma once
 
-#include <gtkmm/button.h>
-#include <gtkmm/textview.h>
-
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -87,11 +84,6 @@ class PageServer {
   std::mutex mutex_;
   std::set<std::string> asked_;
 };
-
-inline std::string MemoText(Gtk::TextView& memo) { return memo.get_buffer()->get_text().raw(); }
-
-// As a click on the button does it.
-inline void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
 
 // Every entry followed by CR LF, as the result area shows a list.
 inline std::string Lines(std::initializer_list<std::string> entries) {
