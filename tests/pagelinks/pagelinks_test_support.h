@@ -2,6 +2,7 @@
 // held until a case lets them go, and the record of which paths were asked for.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -15,6 +16,10 @@ namespace pagelinks_testing {
 
 // The home folder the test program runs with (test_main.cpp).
 extern std::filesystem::path test_home;
+
+// How long the tests let a page take to answer: past the test's own time limit, so that answers
+// are not timed; one that never comes is caught by the test's time-out in CTest.
+inline constexpr std::chrono::milliseconds kAnswerLimit = std::chrono::minutes(10);
 
 // Holds responses until opened. It opens when it goes, so that the server, which waits for its
 // handlers when it stops, stops: declare it after the server.
