@@ -107,8 +107,9 @@ TEST_F(DownloadWindowTest, ListsAPageCompressedWhatTheRequestSays) {
   testing_servers::RawServer gzip([](int socket, const std::string&) {
     testing_servers::RawServer::Send(
         socket, RawResponse("Content-Type: text/html\r\nContent-Encoding: gzip\r\n",
-                            testing_servers::Gzip(
-                                "<a href=one.htm></a><img src=two.png><a href=three.htm></a>")));
+                            testing_servers::Compress(
+                                "<a href=one.htm></a><img src=two.png><a href=three.htm></a>",
+                                testing_servers::ZlibFormat::kGzip)));
   });
   Run(gzip.Url("/gzip.html"));
   EXPECT_EQ(Memo(), "one.htm\r\ntwo.png\r\nthree.htm\r\n");

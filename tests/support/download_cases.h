@@ -46,8 +46,6 @@ inline std::string Compress(std::string_view piece, ZlibFormat format, std::size
   return out;
 }
 
-inline std::string Gzip(std::string_view data) { return Compress(data, ZlibFormat::kGzip); }
-
 // A response head of status 200 with the extra header lines given (each ending in CR LF) and a
 // Content-Length for the body, then the body.
 inline std::string RawResponse(std::string_view headers, std::string_view body) {
