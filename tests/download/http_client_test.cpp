@@ -23,14 +23,8 @@ using testing_servers::HeldResponse;
 using testing_servers::HttpServer;
 using testing_servers::RawResponse;
 using testing_servers::RawServer;
+using testing_servers::ReadUntilClosed;
 using testing_servers::ZlibFormat;
-
-// Waits until the client closes the connection, answering nothing.
-void Stall(int socket, const std::string&) {
-  char buffer[256];
-  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
-  }
-}
 
 TEST(HttpClient, SendsExactlyTheRequestHeaders) {
   RawServer server([](int socket, const std::string&) {
@@ -136,10 +130,10 @@ TEST(HttpClient, CookiesGoWithTheChainAndLaterDownloads) {
 }
 
 TEST(HttpClient, LimitsEndStalledAndOversizedTransfers) {
-  RawServer stalled(Stall);
-  RawServer headers_then_stall([](int socket, const std::string& head) {
+  RawServer stalled([](int socket, const std::string&) { ReadUntilClosed(socket); });
+  RawServer headers_then_stall([](int socket, const std::string&) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
-    Stall(socket, head);
+    ReadUntilClosed(socket);
   });
   RawServer cut_short([](int socket, const std::string&) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<a href=x>");

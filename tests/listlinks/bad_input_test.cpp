@@ -4,7 +4,6 @@
 // loopback addresses; no row names a host that would need a lookup.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,15 +61,6 @@ std::string Utf16(std::u16string_view text, bool big_endian) {
 
 std::string HttpHead(std::string_view status_and_headers) {
   return "HTTP/1.1 " + std::string(status_and_headers) + "Connection: close\r\n\r\n";
-}
-
-// Waits until the client closes the connection (at most 90 s), reading what it sends.
-void WaitForClientToClose(int socket) {
-  timeval limit{90, 0};
-  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char buffer[256];
-  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
-  }
 }
 
 struct Page {
@@ -238,7 +228,7 @@ std::vector<Row> Rows() {
              RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: text/html\r\n"
                                               "Content-Length: 1000\r\n") +
                                          "<a href=half.htm>");
-             WaitForClientToClose(socket);
+             testing_servers::ReadUntilClosed(socket);
            },
        .address = "{origin}/stall.htm",
        .options = {"--timeout", "2"},

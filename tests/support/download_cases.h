@@ -1,5 +1,5 @@
 // What the download tests serve beside plain pages: bodies compressed with zlib, a response held
-// until the test releases it, and a body dripped one byte a second.
+// until the test releases it, a server that stalls, and a body dripped one byte a second.
 #pragma once
 
 #include <poll.h>
@@ -138,6 +138,14 @@ class HeldResponse {
   // Last: it serves (on a thread of its own) only while everything above exists.
   RawServer server_{[this](int socket, const std::string&) { Hold(socket); }};
 };
+
+// Reads what the client sends, answering nothing, until it hangs up: a server that stalls, for
+// as long as the client waits.
+inline void ReadUntilClosed(int socket) {
+  char buffer[256];
+  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
+  }
+}
 
 // Sends the head, then one byte of the body a second until the client hangs up: a transfer
 // that never stalls and never ends.
