@@ -23,14 +23,8 @@ using testing_servers::HeldResponse;
 using testing_servers::HttpServer;
 using testing_servers::RawResponse;
 using testing_servers::RawServer;
+using testing_servers::ReadUntilClosed;
 using testing_servers::ZlibFormat;
-
-// Waits until the client closes the connection, answering nothing.
-void Stall(int socket, const std::string&) {
-  char buffer[256];
-  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
-  }
-}
 
 TEST(HttpClient, SendsExactlyTheRequestHeaders) {
   RawServer server([](int socket, const std::string&) {
@@ -87,13 +81,13 @@ TEST(HttpClient, FailedDownloads) {
     response.status = 302;
   });
   server.Start();
-  const int closed_port = testing_servers::FreeLoopbackPort();
+  const testing_servers::RefusingPort refusing;
   const std::vector<std::string> addresses = {
       server.Url("/404"),
       server.Url("/500"),
       server.Url("/to-file"),
       server.Url("/no-location"),
-      "http://127.0.0.1:" + std::to_string(closed_port) + "/",
+      refusing.Url("/"),
       "",
       "http://",
       "http://:8080/page.htm",
@@ -136,10 +130,10 @@ TEST(HttpClient, CookiesGoWithTheChainAndLaterDownloads) {
 }
 
 TEST(HttpClient, LimitsEndStalledAndOversizedTransfers) {
-  RawServer stalled(Stall);
-  RawServer headers_then_stall([](int socket, const std::string& head) {
+  RawServer stalled([](int socket, const std::string&) { ReadUntilClosed(socket); });
+  RawServer headers_then_stall([](int socket, const std::string&) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
-    Stall(socket, head);
+    ReadUntilClosed(socket);
   });
   RawServer cut_short([](int socket, const std::string&) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<a href=x>");
@@ -334,26 +328,20 @@ TEST(HttpClient, IgnoresProxyVariables) {
 
 // A real TLS server with a certificate of its own making: the download must refuse it.
 TEST(HttpClient, RefusesASelfSignedCertificate) {
-  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is absent";
   const auto dir =
       std::filesystem::temp_directory_path() / ("selfsigned-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const std::string key = (dir / "key.pem").string();
-  const std::string cert = (dir / "cert.pem").string();
-  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 "
-                         "-keyout " +
-                         key + " -out " + cert + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  const int port = testing_servers::FreeLoopbackPort();
-  const std::string accept = "127.0.0.1:" + std::to_string(port);
-  testing_servers::ChildProcess tls_server(
-      {"openssl", "s_server", "-quiet", "-www", "-accept", accept, "-key", key, "-cert", cert});
-  ASSERT_TRUE(testing_servers::WaitUntilListening(port));
+  const auto certificate = testing_servers::MakeSelfSignedCertificate(dir);
+  if (!certificate) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "openssl is absent";
+  }
+  testing_servers::HttpsServer server(certificate->cert.c_str(), certificate->key.c_str());
+  server.Start();
   HttpClient client;
   client.SetIdleTimeout(std::chrono::seconds(5));
   try {
-    client.Get("https://" + accept + "/");
+    client.Get(server.Url("/"));
     ADD_FAILURE() << "a self-signed certificate was accepted";
   } catch (const DownloadError& e) {
     EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();

@@ -12,7 +12,6 @@ namespace fetchlinks {
 namespace {
 
 using gtk_testing::InsidePump;
-using gtk_testing::RunPending;
 using gtk_testing::RunUntil;
 using testing_servers::HeldResponse;
 using testing_servers::RawResponse;
@@ -20,43 +19,26 @@ using testing_servers::RawResponse;
 const std::string kHeldPage = "<a href=held1.htm></a><a href=held2.htm></a>";
 const std::string kHeldLinks = "held1.htm\r\nheld2.htm\r\n";
 
-std::string Memo(TForm1& form) { return form.Memo1.get_buffer()->get_text().raw(); }
-
-class DownloadWindowTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = new testing_servers::HttpServer;
-    server_->server().Get("/two.html", [](const httplib::Request&, httplib::Response& r) {
+class DownloadWindowTest : public FormTest<DownloadWindowTest> {
+ public:
+  static void AddRoutes(httplib::Server& server) {
+    server.Get("/two.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<link rel=stylesheet href=style.css><a href=index.html>", "text/html");
     });
-    ServeBigPage(server_->server());
-    server_->Start();
   }
-  static void TearDownTestSuite() { delete server_; }
 
+ protected:
   void SetUp() override {
-    form_ = std::make_unique<WalkWatchingForm>();
-    form_->present();
-    RunPending();
+    FormTest::SetUp();
     form_->Memo1.get_buffer()->set_text("previous result");
   }
   void TearDown() override {
     held_.Release();
-    form_.reset();
-    RunPending();
+    FormTest::TearDown();
   }
 
-  void Run(const std::string& address) {
-    form_->Edit1.set_text(address);
-    g_signal_emit_by_name(form_->Button1.gobj(), "clicked");
-  }
-
-  static testing_servers::HttpServer* server_;
   HeldResponse held_{RawResponse("Content-Type: text/html\r\n", kHeldPage)};
-  std::unique_ptr<WalkWatchingForm> form_;
 };
-
-testing_servers::HttpServer* DownloadWindowTest::server_ = nullptr;
 
 TEST_F(DownloadWindowTest, TheWindowDrawsAndTakesAClickWhileTheServerHoldsThePage) {
   bool held_when_clicked = false;
@@ -67,22 +49,22 @@ TEST_F(DownloadWindowTest, TheWindowDrawsAndTakesAClickWhileTheServerHoldsThePag
   InsidePump during_download(form_->message_pump(), 1, [&] {
     RunUntil([&] { return held_.holding(); });
     held_when_clicked = form_->running();
-    memo_before_click = Memo(*form_);
+    memo_before_click = Memo();
     form_->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
       drew_a_frame = true;
       return false;
     });
     RunUntil([&] { return drew_a_frame; });
-    form_->Edit1.set_text(server_->Url("/two.html"));
+    form_->Edit1.set_text(Url("/two.html"));
     form_->Button1Click();
-    nested_result = Memo(*form_);
+    nested_result = Memo();
     held_.Release();
   });
   Run(held_.Url("/held.html"));
   EXPECT_TRUE(held_when_clicked);
   EXPECT_EQ(memo_before_click, "");  // the old result is gone from the screen at once
   EXPECT_EQ(nested_result, "style.css\r\nindex.html\r\n");
-  EXPECT_EQ(Memo(*form_), kHeldLinks);  // the first run writes last
+  EXPECT_EQ(Memo(), kHeldLinks);  // the first run writes last
   EXPECT_FALSE(form_->running());
   EXPECT_FALSE(form_->get_cursor());
 }
@@ -98,7 +80,7 @@ TEST_F(DownloadWindowTest, ClosingDuringTheDownloadCancelsItAndEndsTheRunQuietly
   Run(held_.Url("/held.html"));
   EXPECT_FALSE(form_->get_visible());
   EXPECT_FALSE(form_->running());
-  EXPECT_EQ(Memo(*form_), "");
+  EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());  // no error dialog
   // The client hung up while the response was still held.
   EXPECT_TRUE(held_.WaitUntilHandled());
@@ -113,23 +95,24 @@ TEST_F(DownloadWindowTest, ClosingDuringTheWalkLetsTheRunFinish) {
         closed_in_run = form_->running();
         form_->close();
       });
-  Run(server_->Url("/big.html"));
+  Run(Url("/big.html"));
   EXPECT_TRUE(in_walk.ran());
   EXPECT_TRUE(closed_in_run);
   EXPECT_FALSE(form_->get_visible());
-  EXPECT_TRUE(Memo(*form_).starts_with("l0.htm\r\n"));
-  EXPECT_TRUE(Memo(*form_).ends_with("l99999.htm\r\n"));
+  EXPECT_TRUE(Memo().starts_with("l0.htm\r\n"));
+  EXPECT_TRUE(Memo().ends_with("l99999.htm\r\n"));
 }
 
 TEST_F(DownloadWindowTest, ListsAPageCompressedWhatTheRequestSays) {
   testing_servers::RawServer gzip([](int socket, const std::string&) {
     testing_servers::RawServer::Send(
         socket, RawResponse("Content-Type: text/html\r\nContent-Encoding: gzip\r\n",
-                            testing_servers::Gzip(
-                                "<a href=one.htm></a><img src=two.png><a href=three.htm></a>")));
+                            testing_servers::Compress(
+                                "<a href=one.htm></a><img src=two.png><a href=three.htm></a>",
+                                testing_servers::ZlibFormat::kGzip)));
   });
   Run(gzip.Url("/gzip.html"));
-  EXPECT_EQ(Memo(*form_), "one.htm\r\ntwo.png\r\nthree.htm\r\n");
+  EXPECT_EQ(Memo(), "one.htm\r\ntwo.png\r\nthree.htm\r\n");
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 namespace fetchlinks {
 namespace {
 
+using gtk_testing::Click;
 using gtk_testing::DialogAnswerer;
 using gtk_testing::InsidePump;
+using gtk_testing::MemoText;
 using gtk_testing::RunPending;
 
 // A link longer than Memo1 is wide, which the result area wraps.
@@ -36,46 +38,15 @@ class FailingForm : public TForm1 {
   }
 };
 
-std::string MemoText(TForm1& form) { return form.Memo1.get_buffer()->get_text().raw(); }
-
-// As a click on the button does it.
-void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
-
-class Form1Test : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = new testing_servers::HttpServer;
-    server_->server().set_mount_point("/", EXAMPLES_SITE);
-    ServeBigPage(server_->server());
-    server_->server().Get("/long.html", [](const httplib::Request&, httplib::Response& r) {
+class Form1Test : public FormTest<Form1Test> {
+ public:
+  static void AddRoutes(httplib::Server& server) {
+    server.set_mount_point("/", EXAMPLES_SITE);
+    server.Get("/long.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<a href=" + kLongLink + ">long</a>", "text/html");
     });
-    server_->Start();
   }
-  static void TearDownTestSuite() { delete server_; }
-
-  void SetUp() override {
-    form_ = std::make_unique<WalkWatchingForm>();
-    form_->present();
-    RunPending();
-  }
-  void TearDown() override {
-    form_.reset();
-    RunPending();
-  }
-
-  void Run(const std::string& address) {
-    form_->Edit1.set_text(address);
-    Click(form_->Button1);
-  }
-
-  static std::string Url(const std::string& path) { return server_->Url(path); }
-
-  static testing_servers::HttpServer* server_;
-  std::unique_ptr<WalkWatchingForm> form_;
 };
-
-testing_servers::HttpServer* Form1Test::server_ = nullptr;
 
 const char* const kIndexLinks[] = {"style.css",
                                    "script.js",
@@ -101,7 +72,7 @@ TEST_F(Form1Test, StartState) {
   EXPECT_FALSE(form_->CheckBox1.get_active());
   EXPECT_EQ(form_->CheckBox1.get_label(), "AbsoluteURL");
   EXPECT_EQ(form_->Button1.get_label(), "Button1");
-  EXPECT_EQ(MemoText(*form_), "Memo1");
+  EXPECT_EQ(Memo(), "Memo1");
   // Tab in the result area goes on to the next control instead of typing a tab character.
   EXPECT_FALSE(form_->Memo1.get_accepts_tab());
   TForm1 with_address("http://127.0.0.1:1/x.htm");
@@ -112,7 +83,7 @@ TEST_F(Form1Test, ListsTheSamplePageWithAndWithoutAbsoluteOption) {
   std::string expected;
   for (const char* link : kIndexLinks) expected += std::string(link) + "\r\n";
   Run(Url("/index.html"));
-  EXPECT_EQ(MemoText(*form_), expected);
+  EXPECT_EQ(Memo(), expected);
 
   const std::string base = Url("/");
   std::string absolute;
@@ -126,17 +97,17 @@ TEST_F(Form1Test, ListsTheSamplePageWithAndWithoutAbsoluteOption) {
   absolute += base + "frame-inner.html\r\n";
   form_->CheckBox1.set_active(true);
   Run(Url("/index.html"));
-  EXPECT_EQ(MemoText(*form_), absolute);
+  EXPECT_EQ(Memo(), absolute);
 }
 
 TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   Run(Url("/empty.html"));
-  EXPECT_EQ(MemoText(*form_), "リンク情報なし");
+  EXPECT_EQ(Memo(), "リンク情報なし");
 
   const testing_servers::RefusingPort refusing;
   for (const std::string& failing_address : {Url("/missing.html"), refusing.Url("/")}) {
     Run(failing_address);
-    EXPECT_EQ(MemoText(*form_), "") << failing_address;
+    EXPECT_EQ(Memo(), "") << failing_address;
     EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
     EXPECT_FALSE(form_->get_cursor());
   }
@@ -150,7 +121,7 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   EXPECT_EQ(answerer.answered(), 1);
   EXPECT_EQ(answerer.title(), "fetchlinks");
   EXPECT_EQ(answerer.text(), "The element collection is not available.");
-  EXPECT_EQ(MemoText(failing), "");
+  EXPECT_EQ(MemoText(failing.Memo1), "");
   EXPECT_FALSE(failing.get_cursor());
   EXPECT_FALSE(failing.running());
 }
@@ -161,12 +132,12 @@ TEST_F(Form1Test, SecondClickInsideTheFirstRunWritesFirstResultLast) {
     EXPECT_TRUE(form_->running());
     form_->Edit1.set_text(Url("/about.html"));
     form_->Button1Click();
-    second_ran = MemoText(*form_) == "style.css\r\nindex.html\r\n";
+    second_ran = Memo() == "style.css\r\nindex.html\r\n";
   });
   Run(Url("/big.html"));
   EXPECT_TRUE(second_click.ran());
   EXPECT_TRUE(second_ran);
-  const std::string memo = MemoText(*form_);
+  const std::string memo = Memo();
   EXPECT_TRUE(memo.starts_with("l0.htm\r\nl1.htm\r\n")) << memo.substr(0, 40);
   EXPECT_FALSE(form_->get_cursor());
 }
@@ -181,7 +152,7 @@ TEST_F(Form1Test, TickingTheOptionMidWalkAffectsTheFollowingElements) {
       [&] { form_->CheckBox1.set_active(true); });
   Run(Url("/big.html"));
   EXPECT_TRUE(tick.ran());
-  const std::string memo = MemoText(*form_);
+  const std::string memo = Memo();
   EXPECT_TRUE(memo.starts_with("l0.htm\r\n")) << memo.substr(0, 40);
   EXPECT_NE(memo.find("\r\nl997.htm\r\n" + Url("/l998.htm") + "\r\n"), std::string::npos);
   EXPECT_TRUE(memo.ends_with(Url("/l99999.htm") + "\r\n"));
@@ -193,7 +164,7 @@ TEST_F(Form1Test, ClosingMidRunLetsTheRunFinish) {
   Run(Url("/big.html"));
   EXPECT_TRUE(close.ran());
   EXPECT_FALSE(form_->get_visible());
-  EXPECT_TRUE(MemoText(*form_).ends_with("l99999.htm\r\n"));
+  EXPECT_TRUE(Memo().ends_with("l99999.htm\r\n"));
 }
 
 TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
@@ -222,7 +193,7 @@ TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
     EXPECT_TRUE(close.ran());
     EXPECT_FALSE(walking.get_visible());
     EXPECT_FALSE(walking.running());
-    EXPECT_TRUE(MemoText(walking).ends_with("l99999.htm\r\n"));
+    EXPECT_TRUE(MemoText(walking.Memo1).ends_with("l99999.htm\r\n"));
     // No error showed either: the only other window is the fixture's.
     EXPECT_EQ(gtk_testing::OtherVisibleWindows(walking), std::vector<Gtk::Window*>{form_.get()});
   }
@@ -231,7 +202,7 @@ TEST_F(Form1Test, CtrlWAndCtrlQCloseTheWindowAsItsCloseButtonDoes) {
 TEST_F(Form1Test, Memo1ShowsALongAddressWithoutHyphensAtItsBreaks) {
   EXPECT_TRUE(gtk_testing::NoHyphensOverTheWholeText(form_->Memo1));
   Run(Url("/long.html"));
-  EXPECT_EQ(MemoText(*form_), kLongLink + "\r\n");
+  EXPECT_EQ(Memo(), kLongLink + "\r\n");
   EXPECT_TRUE(gtk_testing::NoHyphensOverTheWholeText(form_->Memo1));
   // What the user types or pastes, at the end or inside, shows so too.
   auto buffer = form_->Memo1.get_buffer();

@@ -4,7 +4,6 @@
 // loopback addresses; no row names a host that would need a lookup.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,15 +63,6 @@ std::string HttpHead(std::string_view status_and_headers) {
   return "HTTP/1.1 " + std::string(status_and_headers) + "Connection: close\r\n\r\n";
 }
 
-// Waits until the client closes the connection (at most 90 s), reading what it sends.
-void WaitForClientToClose(int socket) {
-  timeval limit{90, 0};
-  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char buffer[256];
-  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
-  }
-}
-
 struct Page {
   std::function<std::string()> body;  // made when the row runs
   std::string content_type = "text/html";
@@ -82,9 +72,7 @@ struct Page {
 RawServer::Handler Serve(const Page& page) {
   auto body = std::make_shared<std::string>(page.body());
   return [body, type = page.content_type](int socket, const std::string&) {
-    RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                                     std::to_string(body->size()) + "\r\n"));
-    RawServer::Send(socket, *body);
+    RawServer::Send(socket, testing_servers::RawResponse("Content-Type: " + type + "\r\n", *body));
   };
 }
 
@@ -106,10 +94,9 @@ RawServer::Handler ServeCompressed(std::string encoding, testing_servers::ZlibFo
                                    Text piece, std::size_t times = 1) {
   return [=](int socket, const std::string&) {
     const std::string bytes = testing_servers::Compress(piece(), format, times);
-    RawServer::Send(socket,
-                    HttpHead("200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding +
-                             "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n"));
-    RawServer::Send(socket, bytes);
+    RawServer::Send(
+        socket, testing_servers::RawResponse(
+                    "Content-Type: text/html\r\nContent-Encoding: " + encoding + "\r\n", bytes));
   };
 }
 
@@ -241,7 +228,7 @@ std::vector<Row> Rows() {
              RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: text/html\r\n"
                                               "Content-Length: 1000\r\n") +
                                          "<a href=half.htm>");
-             WaitForClientToClose(socket);
+             testing_servers::ReadUntilClosed(socket);
            },
        .address = "{origin}/stall.htm",
        .options = {"--timeout", "2"},

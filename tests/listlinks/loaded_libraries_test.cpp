@@ -12,14 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "run_listlinks.h"
-#include "tests/support/loopback_servers.h"
+#include "tests/support/download_cases.h"
 
 namespace {
 
@@ -162,20 +161,12 @@ TEST_F(LoadedLibraries, NoLibcurlForAFileOrStandardInput) {
 }
 
 TEST_F(LoadedLibraries, LibcurlForADownload) {
-  std::promise<void> asked;
-  std::promise<void> answer;
-  std::shared_future<void> answered = answer.get_future().share();
-  testing_servers::HttpServer server;
-  server.server().Get("/one.html", [&](const httplib::Request&, httplib::Response& r) {
-    asked.set_value();
-    answered.wait();
-    r.set_content("<a href=x>\n", "text/html");
-  });
-  server.Start();
-  HeldRun run({server.Url("/one.html")}, -1, dir_);
-  asked.get_future().wait();
+  testing_servers::HeldResponse held(
+      testing_servers::RawResponse("Content-Type: text/html\r\n", "<a href=x>\n"));
+  HeldRun run({held.Url("/one.html")}, -1, dir_);
+  held.WaitUntilHolding();
   ExpectLibcurl(run.pid(), true);
-  answer.set_value();
+  held.Release();
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.out(), "x\n");
 }

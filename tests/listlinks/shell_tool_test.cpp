@@ -4,12 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_listlinks.h"
@@ -113,28 +111,22 @@ TEST_F(ShellToolTest, AFilesLinksResolveAgainstItsFileAddress) {
 // A TLS server on 127.0.0.1 with a certificate of its own making, trusted through each way a
 // user has of naming it.
 TEST_F(ShellToolTest, APrivateCertificateAuthorityCanBeTrusted) {
-  const std::string key = (dir_ / "key.pem").string();
-  const std::string cert = (dir_ / "cert.pem").string();
-  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 "
-                         "-addext subjectAltName=IP:127.0.0.1 -days 1 -keyout " +
-                         Quote(key) + " -out " + Quote(cert) + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  const auto certificate = testing_servers::MakeSelfSignedCertificate(dir_);
+  ASSERT_TRUE(certificate) << "openssl is absent";
+  const std::string& cert = certificate->cert;
   const auto hashed = dir_ / "hashed";
   std::filesystem::create_directories(hashed);
   std::filesystem::copy_file(cert, hashed / "private.pem");
   ASSERT_EQ(std::system(("openssl rehash " + Quote(hashed.string()) + " >/dev/null 2>&1").c_str()),
             0);
 
-  httplib::SSLServer server(cert.c_str(), key.c_str());
-  ASSERT_TRUE(server.is_valid());
-  server.Get("/", [](const httplib::Request&, httplib::Response& r) {
+  testing_servers::HttpsServer server(cert.c_str(), certificate->key.c_str());
+  ASSERT_TRUE(server.server().is_valid());
+  server.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
     r.set_content("<a href=trusted.html>", "text/html");
   });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/";
+  server.Start();
+  const std::string address = server.Url("/");
 
   const struct {
     const char* name;
@@ -154,9 +146,6 @@ TEST_F(ShellToolTest, APrivateCertificateAuthorityCanBeTrusted) {
   const Result refused = Run({address});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("certificate"), std::string::npos) << refused.err;
-
-  server.stop();
-  serving.join();
 }
 
 }  // namespace

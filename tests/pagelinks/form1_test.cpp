@@ -11,11 +11,11 @@
 namespace pagelinks {
 namespace {
 
+using gtk_testing::Click;
 using gtk_testing::DialogAnswerer;
 using gtk_testing::InsidePump;
 using gtk_testing::RunPending;
 using gtk_testing::RunUntil;
-using pagelinks_testing::Click;
 using pagelinks_testing::Gate;
 using pagelinks_testing::Lines;
 using pagelinks_testing::PageServer;
@@ -52,7 +52,7 @@ class Form1Test : public ::testing::Test {
   }
 
   std::string Url(const std::string& path) { return server_.Url(path); }
-  std::string Memo() { return pagelinks_testing::MemoText(form_.Memo1); }
+  std::string Memo() { return gtk_testing::MemoText(form_.Memo1); }
   void Run(const std::string& address) {
     form_.Edit1.set_text(address);
     Click(form_.Button1);
@@ -292,7 +292,7 @@ TEST_F(Form1Test, CtrlWAndCtrlQDuringAWaitCloseTheWindowAsItsCloseButtonDoes) {
     EXPECT_FALSE(form.get_visible());
     EXPECT_FALSE(form.running());
     // As with the close button: the run stops at the close, nothing is listed.
-    EXPECT_EQ(pagelinks_testing::MemoText(form.Memo1), "");
+    EXPECT_EQ(gtk_testing::MemoText(form.Memo1), "");
   }
 }
 

@@ -13,13 +13,12 @@
 namespace pagelinks {
 namespace {
 
+using gtk_testing::Click;
 using gtk_testing::RunUntil;
-using pagelinks_testing::Click;
 using pagelinks_testing::Gate;
+using pagelinks_testing::kAnswerLimit;
 using pagelinks_testing::Lines;
 using pagelinks_testing::PageServer;
-
-constexpr std::chrono::seconds kAnswerLimit{20};
 
 class HostilePagesTest : public ::testing::Test {
  protected:
@@ -30,7 +29,7 @@ class HostilePagesTest : public ::testing::Test {
   }
 
   std::string Url(const std::string& path) { return server_.Url(path); }
-  std::string Memo() { return pagelinks_testing::MemoText(form_.Memo1); }
+  std::string Memo() { return gtk_testing::MemoText(form_.Memo1); }
   void Run(const std::string& address) {
     form_.Edit1.set_text(address);
     Click(form_.Button1);
@@ -80,7 +79,7 @@ TEST_F(HostilePagesTest, ClosingTheWindowDuringABusyPageEndsTheRunAtOnce) {
   server_.Page("/busy.html", R"(<a href="busy.html">b</a><script>while (true) {}</script>)");
   server_.Start();
   // Past the test's own time limit: the run ends through the close or not at all.
-  form_.set_wait_limit(std::chrono::minutes(10));
+  form_.set_wait_limit(kAnswerLimit);
   sigc::connection close_when_busy = Glib::signal_timeout().connect(
       [&] {
         if (form_.WebBrowser1.ReadyState() < WebBrowser::kInteractive) return true;
@@ -168,11 +167,7 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
   redirect("/to-mailto", "mailto:someone@example.org");
   redirect("/to-ftp", "ftp://127.0.0.1/page.html");
   server_.Start();
-  int closed_port = 0;
-  {
-    testing_servers::HttpServer closed;
-    closed_port = closed.port();
-  }
+  const testing_servers::RefusingPort refusing;
   const Case cases[] = {
       {"redirect to file:", Url("/to-file"),
        "The browser's page process ended before the page came (WebKit ends it so when a page "
@@ -185,8 +180,7 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
        "The page redirected to an address of the mailto: scheme, which is not followed."},
       {"typed file:", "file:///etc/passwd", "Addresses of the file: scheme are not followed."},
       // WebKit's own reason, at the same place.
-      {"closed port", "http://127.0.0.1:" + std::to_string(closed_port) + "/",
-       "Could not connect to 127.0.0.1: Connection refused"},
+      {"closed port", refusing.Url("/"), "Could not connect to 127.0.0.1: Connection refused"},
   };
   form_.set_wait_limit(kAnswerLimit);
   for (const Case& c : cases) {

@@ -2,9 +2,7 @@
 // held until a case lets them go, and the record of which paths were asked for.
 #pragma once
 
-#include <gtkmm/button.h>
-#include <gtkmm/textview.h>
-
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +16,10 @@ namespace pagelinks_testing {
 
 // The home folder the test program runs with (test_main.cpp).
 extern std::filesystem::path test_home;
+
+// How long the tests let a page take to answer: past the test's own time limit, so that answers
+// are not timed; one that never comes is caught by the test's time-out in CTest.
+inline constexpr std::chrono::milliseconds kAnswerLimit = std::chrono::minutes(10);
 
 // Holds responses until opened. It opens when it goes, so that the server, which waits for its
 // handlers when it stops, stops: declare it after the server.
@@ -87,11 +89,6 @@ class PageServer {
   std::mutex mutex_;
   std::set<std::string> asked_;
 };
-
-inline std::string MemoText(Gtk::TextView& memo) { return memo.get_buffer()->get_text().raw(); }
-
-// As a click on the button does it.
-inline void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
 
 // Every entry followed by CR LF, as the result area shows a list.
 inline std::string Lines(std::initializer_list<std::string> entries) {

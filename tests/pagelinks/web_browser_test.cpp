@@ -15,10 +15,8 @@ namespace {
 
 using gtk_testing::RunUntil;
 using pagelinks_testing::Gate;
+using pagelinks_testing::kAnswerLimit;
 using pagelinks_testing::PageServer;
-
-// The page's answers are not timed here: one that never comes is caught by the test's time-out.
-constexpr std::chrono::milliseconds kAnswerLimit = std::chrono::minutes(10);
 
 TEST(NavigationAddressTest, PutsHttpInFrontOfAnAddressWithoutScheme) {
   struct Case {

@@ -13,8 +13,8 @@
 
 namespace {
 
-using pagelinks_testing::Click;
-using pagelinks_testing::MemoText;
+using gtk_testing::Click;
+using gtk_testing::MemoText;
 
 // The site's pages that run no script, as paths below the site, percent-encoded.
 std::vector<std::string> StaticPages() {

@@ -1,5 +1,5 @@
 // What the download tests serve beside plain pages: bodies compressed with zlib, a response held
-// until the test releases it, and a body dripped one byte a second.
+// until the test releases it, a server that stalls, and a body dripped one byte a second.
 #pragma once
 
 #include <poll.h>
@@ -46,8 +46,6 @@ inline std::string Compress(std::string_view piece, ZlibFormat format, std::size
   return out;
 }
 
-inline std::string Gzip(std::string_view data) { return Compress(data, ZlibFormat::kGzip); }
-
 // A response head of status 200 with the extra header lines given (each ending in CR LF) and a
 // Content-Length for the body, then the body.
 inline std::string RawResponse(std::string_view headers, std::string_view body) {
@@ -77,11 +75,18 @@ class HeldResponse {
     }
   }
 
+  // Waits until a request has come in: it is held from then until the release, unless the
+  // client hangs up.
+  void WaitUntilHolding() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return holding_ || handled_count_ > 0; });
+  }
+
   // Waits until a request has been answered or dropped; true when the client closed the
   // connection before the release.
   bool WaitUntilHandled() {
     std::unique_lock lock(mutex_);
-    handled_.wait(lock, [this] { return handled_count_ > 0; });
+    changed_.wait(lock, [this] { return handled_count_ > 0; });
     return closed_by_client_;
   }
 
@@ -98,7 +103,11 @@ class HeldResponse {
   };
 
   void Hold(int socket) {
-    holding_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = true;
+      changed_.notify_all();
+    }
     pollfd fds[2] = {{socket, POLLIN, 0}, {release_.fds[0], POLLIN, 0}};
     bool closed = false;
     for (;;) {
@@ -111,17 +120,17 @@ class HeldResponse {
       }
     }
     if (!closed) RawServer::Send(socket, response_);
-    holding_ = false;
     std::lock_guard lock(mutex_);
+    holding_ = false;
     closed_by_client_ = closed;
     ++handled_count_;
-    handled_.notify_all();
+    changed_.notify_all();
   }
 
   const std::string response_;
   Pipe release_;
   std::mutex mutex_;
-  std::condition_variable handled_;
+  std::condition_variable changed_;  // holding_ or handled_count_
   std::atomic<bool> holding_ = false;
   bool released_ = false;
   bool closed_by_client_ = false;
@@ -129,6 +138,14 @@ class HeldResponse {
   // Last: it serves (on a thread of its own) only while everything above exists.
   RawServer server_{[this](int socket, const std::string&) { Hold(socket); }};
 };
+
+// Reads what the client sends, answering nothing, until it hangs up: a server that stalls, for
+// as long as the client waits.
+inline void ReadUntilClosed(int socket) {
+  char buffer[256];
+  while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
+  }
+}
 
 // Sends the head, then one byte of the body a second until the client hangs up: a transfer
 // that never stalls and never ends.

@@ -6,6 +6,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
+#include <gtkmm/button.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/shortcut.h>
 #include <gtkmm/shortcutaction.h>
@@ -75,6 +76,12 @@ class InsidePump {
   forms::MessagePump& pump_;
   bool ran_ = false;
 };
+
+// As a click on the button does it.
+inline void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+// The text a memo (a result area) shows.
+inline std::string MemoText(Gtk::TextView& memo) { return memo.get_buffer()->get_text().raw(); }
 
 // Answers with OK every message dialog that opens while it lives, from inside the dialog's own
 // loop, and keeps the title and text of the last one.

@@ -1,41 +1,56 @@
-// Real servers on 127.0.0.1 with ephemeral ports for the download tests: an HTTP server
-// (cpp-httplib), and a raw TCP server whose handler writes whatever bytes a case needs.
+// Real servers on 127.0.0.1 with ephemeral ports for the download tests: an HTTP or HTTPS
+// server (cpp-httplib) and the self-signed certificate an HTTPS one is made with, and a raw TCP
+// server whose handler writes whatever bytes a case needs.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace testing_servers {
 
-class HttpServer {
+// A cpp-httplib server of type S on 127.0.0.1: httplib::Server, or httplib::SSLServer made
+// with its certificate and key files.
+template <class S = httplib::Server>
+class BasicHttpServer {
  public:
-  HttpServer() {
+  template <class... Arguments>
+  explicit BasicHttpServer(Arguments&&... arguments)
+      : server_(std::forward<Arguments>(arguments)...) {
+    // An SSLServer whose files cannot be read is not valid, and would not bind either.
+    if (!server_.is_valid()) throw std::runtime_error("the server cannot be made");
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
   }
-  ~HttpServer() {
+  ~BasicHttpServer() {
     // httplib closes its socket only when it has listened.
     if (!thread_.joinable()) Start();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
-  httplib::Server& server() { return server_; }
+  BasicHttpServer(const BasicHttpServer&) = delete;
+  BasicHttpServer& operator=(const BasicHttpServer&) = delete;
+
+  S& server() { return server_; }
   // Starts serving; call after the routes are set.
   void Start() {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -43,14 +58,56 @@ class HttpServer {
   }
   int port() const { return port_; }
   std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    constexpr const char* kScheme =
+        std::is_base_of_v<httplib::SSLServer, S> ? "https://127.0.0.1:" : "http://127.0.0.1:";
+    return kScheme + std::to_string(port_) + path;
   }
 
  private:
-  httplib::Server server_;
+  S server_;
   int port_ = 0;
   std::thread thread_;
 };
+
+using HttpServer = BasicHttpServer<>;
+using HttpsServer = BasicHttpServer<httplib::SSLServer>;
+
+// The paths of a key and of a certificate signed by it for 127.0.0.1 (its common name and its
+// one IP address alternative name).
+struct SelfSignedCertificate {
+  std::string key;
+  std::string cert;
+};
+
+// Makes them with openssl as key.pem and cert.pem in the folder, valid for a day; nothing when
+// there is no openssl to run.
+inline std::optional<SelfSignedCertificate> MakeSelfSignedCertificate(
+    const std::filesystem::path& folder) {
+  SelfSignedCertificate made{(folder / "key.pem").string(), (folder / "cert.pem").string()};
+  std::vector<std::string> arguments = {
+      "openssl", "req",    "-x509", "-nodes",        "-newkey", "rsa:2048",
+      "-days",   "1",      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+      "-keyout", made.key, "-out",  made.cert};
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == ENOENT) return std::nullopt;
+  if (error != 0) throw std::runtime_error("cannot start openssl");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("openssl req did not make the certificate");
+  }
+  return made;
+}
 
 // Accepts connections one after another; for each, reads the request head and hands the
 // socket and the head to the handler.
@@ -125,44 +182,6 @@ class RawServer {
   std::thread thread_;
 };
 
-// A program run for the length of a test (a server of another make), ended on destruction.
-class ChildProcess {
- public:
-  explicit ChildProcess(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid_ < 0) throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  ~ChildProcess() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A port of 127.0.0.1 that nothing listens on right now.
-inline int FreeLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
 // A port of 127.0.0.1 that refuses every connection while this lives: bound, so that no other
 // program can take it meanwhile, but never listening.
 class RefusingPort {
@@ -191,21 +210,5 @@ class RefusingPort {
   int socket_;
   int port_ = 0;
 };
-
-// Whether something accepts connections on 127.0.0.1:port within about five seconds.
-inline bool WaitUntilListening(int port) {
-  for (int i = 0; i < 100; ++i) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    if (up) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 }  // namespace testing_servers
