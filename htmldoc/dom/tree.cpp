@@ -335,6 +335,23 @@ void Tree::InsertText(NodeId parent, NodeId reference, std::string_view text) {
   InsertBefore(parent, index | kTextBit, reference);
 }
 
+void Tree::AppendTextCopy(NodeId parent, NodeId source) {
+  // Next to a text node the copy joins it, as inserted text does.
+  if (IsText(record(parent).last_child_)) return InsertText(parent, kNoNode, text(source));
+  const TextRecord& t = texts_[source & ~kTextBit];
+  const std::uint32_t index = texts_.PushBack({kNoNode, t.data, t.size & ~kRoomBit});
+  if (index >= kTextBit) throw std::length_error("the document has too many text nodes");
+  InsertBefore(parent, index | kTextBit, kNoNode);
+}
+
+NodeId Tree::CloneComment(NodeId source) {
+  const Element r = record(source);
+  const NodeId id = NewRecord(NodeKind::comment, Namespace::html);
+  record(id).payload_ = r.payload_;
+  record(id).name_ = r.name_;
+  return id;
+}
+
 NodeId Tree::ParentOrHost(NodeId node) const {
   const Element& r = record(node);
   return r.kind() == NodeKind::document_fragment ? r.payload_ : r.parent_;

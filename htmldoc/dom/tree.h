@@ -88,6 +88,11 @@ class Tree {
   void MoveChildren(NodeId from, NodeId to);
   // Takes every child out of parent; they keep their own children and leave the tree.
   void RemoveChildren(NodeId parent);
+  // Appends a text node with the text of source to parent's children, sharing source's string
+  // (the copy's text has no room, so text added to either never reaches the other's).
+  void AppendTextCopy(NodeId parent, NodeId source);
+  // A new comment with the data of source, shared.
+  NodeId CloneComment(NodeId source);
   // Inserts text where InsertBefore would put a node: appended to the text node just before
   // that place if there is one
   // (https://html.spec.whatwg.org/multipage/parsing.html#insert-a-character), else as a new text
@@ -106,6 +111,8 @@ class Tree {
 
   // How many records (all nodes but text nodes) the tree has made.
   std::size_t record_count() const { return next_record_ - (next_record_ >> kRecordBits) - 1; }
+  // How many text nodes the tree has made.
+  std::size_t text_count() const { return texts_.size(); }
   // The records in the order they were made: from kDocument, NextRecordId() up to record_end().
   NodeId record_end() const { return next_record_; }
   static NodeId NextRecordId(NodeId node) {

@@ -43,6 +43,8 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     }
     elements_in_creation_order_ = false;  // nodes move
     ++nodes_moved_;
+    // The furthest block's subtree moves, open elements in it included.
+    OpenElementsMayHaveMoved();
     const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);
@@ -91,13 +93,12 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     formatting_.ReplaceBookmark(bookmark, new_element);
 
     // The stretch without the formatting element and the nodes taken out, with the new element
-    // just above the furthest block. Depths along it are recomputed, subtrees having moved.
-    // (Open elements above the furthest block are now one level deeper than their entries say;
-    // the depth cap applies to insertions, as in browsers.)
+    // just above the furthest block, their depths found in the tree as it is now. (Open elements
+    // above the furthest block keep the entries of the earlier epoch, read again when used. The
+    // depth cap applies to insertions, as in browsers.)
     new_stretch_.clear();
-    const Entry& below = open_.entry(common_ancestor_position);
-    NodeId previous_node = below.node;
-    std::uint32_t previous_depth = below.depth;
+    NodeId previous_node = open_.at(common_ancestor_position);
+    std::uint32_t previous_depth = OpenDepth(common_ancestor_position);
     const auto add = [&](Entry e) {
       const NodeId parent = element(e.node).parent();
       std::uint32_t depth;
@@ -110,7 +111,9 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
       } else {
         depth = DepthOf(e.node);
       }
-      e.depth = static_cast<std::uint16_t>(std::min<std::uint32_t>(depth, 0xFFFF));
+      CheckRecordedDepth(e.node, depth);
+      e.depth = depth;
+      e.depth_epoch = depth_epoch_;
       new_stretch_.push_back(e);
       previous_node = e.node;
       previous_depth = depth;

@@ -1,5 +1,7 @@
 // Creating nodes and putting them where the tree builder's rules say, with the depth cap.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/element_tables.h"
@@ -12,48 +14,68 @@ namespace htmldoc {
 using textutil::EqualsIgnoringAsciiCase;
 
 // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node
-TreeBuilder::InsertionPlace TreeBuilder::AppropriatePlace(std::uint32_t target_position) const {
+TreeBuilder::InsertionPlace TreeBuilder::AppropriatePlace(std::uint32_t target_position) {
   const detail::OpenElements::Entry& target = open_.entry(target_position);
   if (!foster_parenting_ || (target.kinds & detail::kFosterTarget) == 0) {
-    if (target.kinds & detail::kTemplateElement) {
-      // Template contents count as deep as their template (see DepthOf).
-      return {tree_.template_contents(target.node), kNoNode, target.depth};
-    }
-    return {target.node, kNoNode, target.depth};
+    return PlaceIn(target_position);
   }
   // Foster parenting.
   const std::uint32_t last_template = open_.TopmostHtml(names::kTemplate);
   const std::uint32_t last_table = open_.TopmostHtml(names::kTable);
   if (last_template != kNowhere && (last_table == kNowhere || last_template > last_table)) {
-    return {tree_.template_contents(open_.at(last_template)), kNoNode,
-            open_.entry(last_template).depth};
+    return PlaceIn(last_template);
   }
-  if (last_table == kNowhere) return {open_.at(0), kNoNode, open_.entry(0).depth};
+  if (last_table == kNowhere) return PlaceIn(0);
   const NodeId table = open_.at(last_table);
   const NodeId parent = element(table).parent();
   const std::uint32_t below_table = open_.Below(last_table);
-  if (parent == kNoNode) {
-    const detail::OpenElements::Entry& previous = open_.entry(below_table);
-    if (previous.kinds & detail::kTemplateElement) {
-      return {tree_.template_contents(previous.node), kNoNode, previous.depth};
-    }
-    return {previous.node, kNoNode, previous.depth};
-  }
+  if (parent == kNoNode) return PlaceIn(below_table);
   const bool parent_below = open_.at(below_table) == parent;
-  return {parent, table, parent_below ? open_.entry(below_table).depth : DepthOf(parent)};
+  return {parent, table, parent_below ? OpenDepth(below_table) : DepthOf(parent)};
+}
+
+TreeBuilder::InsertionPlace TreeBuilder::PlaceIn(std::uint32_t slot) {
+  const detail::OpenElements::Entry& e = open_.entry(slot);
+  // Template contents count as deep as their template (see DepthOf).
+  const NodeId parent =
+      (e.kinds & detail::kTemplateElement) ? tree_.template_contents(e.node) : e.node;
+  return {parent, kNoNode, OpenDepth(slot)};
+}
+
+std::uint32_t TreeBuilder::OpenDepth(std::uint32_t slot) {
+  const detail::OpenElements::Entry& e = open_.entry(slot);
+  if (e.depth_epoch == depth_epoch_) {
+    CheckRecordedDepth(e.node, e.depth);
+    return e.depth;
+  }
+  const std::uint32_t depth = DepthOf(e.node);
+  open_.SetDepth(slot, depth, depth_epoch_);
+  return depth;
 }
 
 std::uint32_t TreeBuilder::DepthOf(NodeId node) const {
   std::uint32_t depth = 0;
-  for (NodeId n = node; n != Tree::kDocument && n != kNoNode && depth <= kMaxDepth;
-       n = tree_.ParentOrHost(n)) {
+  for (NodeId n = node; n != Tree::kDocument && n != kNoNode; n = tree_.ParentOrHost(n)) {
     if (tree_.kind(n) != NodeKind::document_fragment) ++depth;
   }
   return depth;
 }
 
+void TreeBuilder::CheckRecordedDepth([[maybe_unused]] NodeId node,
+                                     [[maybe_unused]] std::uint32_t depth) const {
+#ifdef HTMLDOC_CHECK_INVARIANTS
+  if (DepthOf(node) != depth) {
+    std::fprintf(stderr, "htmldoc: open element %u is recorded at depth %u, is at %u\n", node,
+                 depth, DepthOf(node));
+    std::abort();
+  }
+#endif
+}
+
 void TreeBuilder::CapDepth(InsertionPlace& place) const {
   if (place.parent_depth < kMaxDepth) return;
+  // The depth is the parent's own, so the walk stops at the ancestor at kMaxDepth - 1, which
+  // every parent this deep has.
   NodeId parent = place.parent;
   std::uint32_t depth = place.parent_depth;
   while (depth >= kMaxDepth) {
@@ -103,8 +125,8 @@ NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, 
 
 void TreeBuilder::PushOpenElement(NodeId node, NameId key, std::uint32_t depth) {
   const Element& e = element(node);
-  open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()),
-              static_cast<std::uint16_t>(std::min<std::uint32_t>(depth, 0xFFFF))});
+  CheckRecordedDepth(node, depth);
+  open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()), depth, depth_epoch_});
 }
 
 NodeId TreeBuilder::InsertHtmlElement(const TokenView& token) {

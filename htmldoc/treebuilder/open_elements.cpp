@@ -22,6 +22,7 @@ void OpenElements::Push(const Entry& entry) {
   e.next_same_key = kNone;
   e.kinds = entry.kinds;
   e.depth = entry.depth;
+  e.depth_epoch = entry.depth_epoch;
   if (e.previous_same_key != kNone) entries_[e.previous_same_key].next_same_key = slot;
   tops[entry.key] = slot;
   for (unsigned kinds = entry.kinds & kIndexedKinds; kinds != 0; kinds &= kinds - 1) {
@@ -78,7 +79,7 @@ void OpenElements::Remove(std::uint32_t slot) {
   tree_.ClearFlag(e.node, kInOpenElements);
   const NodeId option = (e.kinds & kOptionElement) ? e.node : kNoNode;
   // The slot stays in the list of HTML elements, which would be long to shift.
-  e = {kNoNode, 0, kNone, kNone, static_cast<std::uint16_t>(e.kinds & kHtmlElement), 0};
+  e = {kNoNode, 0, kNone, kNone, static_cast<std::uint16_t>(e.kinds & kHtmlElement), 0, 0};
   ++tombstones_;
   // The tree builder reads slots 0 and 1 as the first and second elements of the stack (the head
   // leaves slot 1 when a template after it went into the head): they never stay tombstones.
@@ -154,7 +155,7 @@ void OpenElements::Rewrite(std::uint32_t first, std::uint32_t last,
     }
   }
   for (std::uint32_t s = first; s < base; ++s) {
-    entries_[s] = {kNoNode, 0, kNone, kNone, s == first ? tombstone_kinds : std::uint16_t{0}, 0};
+    entries_[s] = {kNoNode, 0, kNone, kNone, s == first ? tombstone_kinds : std::uint16_t{0}, 0, 0};
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t slot = base + i;

@@ -54,7 +54,12 @@ class OpenElements {
     std::uint32_t previous_same_key;  // the next lower slot with this key
     std::uint32_t next_same_key;      // the next higher slot with this key
     std::uint16_t kinds;              // StackKind bits
-    std::uint16_t depth;              // the element's depth in the tree (the document is 0)
+    // The element's depth in the tree (the document is 0; a node out of the tree counts from its
+    // root, which is 1), as it was when the tree builder's depth epoch was depth_epoch. The tree
+    // builder moves on to a new epoch whenever it moves or removes nodes that may hold open
+    // elements, and reads a depth of an earlier epoch again from the tree.
+    std::uint32_t depth;
+    std::uint32_t depth_epoch;
   };
 
   explicit OpenElements(Tree& tree) : tree_(tree) {}
@@ -90,6 +95,10 @@ class OpenElements {
   }
   // Takes the entry at slot out of the stack.
   void Remove(std::uint32_t slot);
+  void SetDepth(std::uint32_t slot, std::uint32_t depth, std::uint32_t epoch) {
+    entries_[slot].depth = depth;
+    entries_[slot].depth_epoch = epoch;
+  }
   // Replaces the entries of slots first to last with entries (no more of them), which take the
   // highest of those slots; the others become tombstones. The kinds of entries must be among
   // those of the entries replaced (the adoption agency algorithm only reorders and drops).

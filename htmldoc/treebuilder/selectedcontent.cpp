@@ -11,15 +11,18 @@ namespace htmldoc {
 namespace {
 
 // Visits first, the nodes after it and their descendants in tree order: visit(node, payload)
-// gives the payload for the node's children, or nothing to leave them out.
-template <typename Payload, typename Visit>
-void VisitInTreeOrder(const Tree& tree, NodeId first, Payload payload, const Visit& visit) {
+// gives the payload for the node's children, or nothing to leave them out. The walk ends early
+// once go_on() is false.
+template <typename Payload, typename Visit, typename GoOn = bool (*)()>
+void VisitInTreeOrder(
+    const Tree& tree, NodeId first, Payload payload, const Visit& visit,
+    const GoOn& go_on = [] { return true; }) {
   struct Level {
     NodeId next;
     Payload payload;
   };
   std::vector<Level> levels{{first, payload}};
-  while (!levels.empty()) {
+  while (!levels.empty() && go_on()) {
     const NodeId n = levels.back().next;
     if (n == kNoNode) {
       levels.pop_back();
@@ -215,12 +218,23 @@ void TreeBuilder::UpdateSelectedcontent(SelectState& state) {
   state.copy_current = !IsOnStack(target) && (option == kNoNode || !IsOnStack(option));
 }
 
+bool TreeBuilder::TakeCopyAllowance(std::uint64_t count) {
+  const std::uint64_t made = tree_.record_count() + tree_.text_count();
+  const std::uint64_t page_nodes = made - copied_nodes_;
+  const std::uint64_t allowed = kCopiesPerPageNode * page_nodes + kCopyAllowance;
+  if (copied_nodes_ + count > allowed) return false;
+  copied_nodes_ += count;
+  return true;
+}
+
 void TreeBuilder::CloneOptionInto(NodeId option, NodeId selectedcontent) {
-  // "Replace all": the selectedcontent's children leave the tree.
+  // "Replace all": the selectedcontent's children leave the tree, and open elements among them
+  // with it.
   const auto empty_selectedcontent = [this, selectedcontent] {
     if (element(selectedcontent).first_child() == kNoNode) return;
     tree_.RemoveChildren(selectedcontent);
     elements_in_creation_order_ = false;
+    OpenElementsMayHaveMoved();
   };
   // With the depth cap, a selectedcontent at the cap holds nothing, and copies that would sit
   // deeper than the cap go into their ancestor at kMaxDepth - 1, as the parser puts nodes.
@@ -236,34 +250,44 @@ void TreeBuilder::CloneOptionInto(NodeId option, NodeId selectedcontent) {
     NodeId parent;
     std::uint32_t parent_depth;
   };
-  const auto copy_nodes = [this](const auto& copy_nodes, NodeId first, Place place) -> void {
-    VisitInTreeOrder(tree_, first, place, [&](NodeId n, Place at) -> std::optional<Place> {
-      switch (tree_.kind(n)) {
-        case NodeKind::text:
-          tree_.InsertText(at.parent, kNoNode, tree_.text(n));
-          return std::nullopt;
-        case NodeKind::comment:
-          tree_.AppendChild(at.parent, tree_.CreateComment(tree_.comment_data(n)));
-          return std::nullopt;
-        case NodeKind::element: {
-          const NodeId copy = tree_.CloneElement(n);
-          tree_.AppendChild(at.parent, copy);
-          const bool at_cap = at.parent_depth + 1 >= kMaxDepth;
-          if (element(n).IsHtml(names::kTemplate)) {
-            // Template contents count as deep as their template.
-            copy_nodes(copy_nodes, tree_.first_child(tree_.template_contents(n)),
-                       at_cap ? at : Place{tree_.template_contents(copy), at.parent_depth + 1});
+  bool fits = TakeCopyAllowance(1);  // the holder
+  const auto copy_nodes = [&](const auto& copy_nodes, NodeId first, Place place) -> void {
+    if (!fits) return;
+    VisitInTreeOrder(
+        tree_, first, place,
+        [&](NodeId n, Place at) -> std::optional<Place> {
+          // A template's copy brings contents of its own: two records.
+          const bool is_template =
+              tree_.kind(n) == NodeKind::element && element(n).IsHtml(names::kTemplate);
+          if (!(fits = TakeCopyAllowance(is_template ? 2 : 1))) return std::nullopt;
+          switch (tree_.kind(n)) {
+            case NodeKind::text:
+              tree_.AppendTextCopy(at.parent, n);
+              return std::nullopt;
+            case NodeKind::comment:
+              tree_.AppendChild(at.parent, tree_.CloneComment(n));
+              return std::nullopt;
+            case NodeKind::element: {
+              const NodeId copy = tree_.CloneElement(n);
+              tree_.AppendChild(at.parent, copy);
+              const bool at_cap = at.parent_depth + 1 >= kMaxDepth;
+              if (is_template) {
+                // Template contents count as deep as their template.
+                copy_nodes(copy_nodes, tree_.first_child(tree_.template_contents(n)),
+                           at_cap ? at : Place{tree_.template_contents(copy), at.parent_depth + 1});
+              }
+              return at_cap ? at : Place{copy, at.parent_depth + 1};
+            }
+            default:
+              return std::nullopt;
           }
-          return at_cap ? at : Place{copy, at.parent_depth + 1};
-        }
-        default:
-          return std::nullopt;
-      }
-    });
+        },
+        [&fits] { return fits; });
   };
   copy_nodes(copy_nodes, tree_.first_child(option), Place{holder, depth});
   empty_selectedcontent();
-  tree_.MoveChildren(holder, selectedcontent);
+  // A copy cut short by the allowance is not kept: the selectedcontent stays empty.
+  if (fits) tree_.MoveChildren(holder, selectedcontent);
 }
 
 }  // namespace htmldoc

@@ -203,19 +203,40 @@ class TreeBuilder {
   // https://html.spec.whatwg.org/multipage/form-elements.html#clone-an-option-into-a-selectedcontent
   // (kNoNode option: empties selectedcontent).
   void CloneOptionInto(NodeId option, NodeId selectedcontent);
+  // The Standard's own steps can copy without end: an option's children may hold a select (in a
+  // table cell or a template) whose selectedcontent holds a copy, the option's copy carries that
+  // copy along, and so each level of such nesting doubles the copies; and each selectedcontent
+  // inserted while the selected option is still open copies it again. So all copies together
+  // are held to kCopiesPerPageNode for each node the page itself made, plus kCopyAllowance, as
+  // the depth cap holds depth: a limit no real page reaches. Takes count nodes from what is left,
+  // or returns false when they do not fit.
+  bool TakeCopyAllowance(std::uint64_t count);
+  static constexpr std::uint64_t kCopiesPerPageNode = 2;
+  static constexpr std::uint64_t kCopyAllowance = 1 << 16;
   // The same for the select's enabled selectedcontent, if it has one, and the selected option.
   void UpdateSelectedcontent(SelectState& state);
 
   // Creating and inserting nodes.
   // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node;
   // the override target is given as a position in the stack of open elements.
-  InsertionPlace AppropriatePlace() const { return AppropriatePlace(open_.size() - 1); }
-  InsertionPlace AppropriatePlace(std::uint32_t target_position) const;
+  InsertionPlace AppropriatePlace() { return AppropriatePlace(open_.size() - 1); }
+  InsertionPlace AppropriatePlace(std::uint32_t target_position);
+  // Inside the open element at slot (its template contents for a template).
+  InsertionPlace PlaceIn(std::uint32_t slot);
   // Moves a place that is too deep up to the ancestor at depth kMaxDepth - 1.
   void CapDepth(InsertionPlace& place) const;
   // Inserts node at place (after CapDepth) and returns the node's depth.
   std::uint32_t InsertAt(InsertionPlace place, NodeId node);
+  // The depth of a node in its tree, walked up from the node.
   std::uint32_t DepthOf(NodeId node) const;
+  // The depth of the open element at slot: as recorded in this depth epoch, else walked again.
+  std::uint32_t OpenDepth(std::uint32_t slot);
+  // Called where the rules move or remove nodes that may hold open elements: every depth recorded
+  // before may be wrong now.
+  void OpenElementsMayHaveMoved() { ++depth_epoch_; }
+  // With HTMLDOC_CHECK_INVARIANTS (the sanitizer builds and the fuzzers), stops the program when
+  // a depth about to be recorded or used is not the node's depth in the tree.
+  void CheckRecordedDepth(NodeId node, std::uint32_t depth) const;
   NodeId CreateElementForToken(const TokenView& token, Namespace ns, NameId name);
   // https://html.spec.whatwg.org/multipage/parsing.html#insert-an-html-element
   NodeId InsertHtmlElement(const TokenView& token);
@@ -272,6 +293,10 @@ class TreeBuilder {
   std::unordered_map<NodeId, SelectState> selects_;
   // How many times the adoption agency moved nodes.
   std::uint64_t nodes_moved_ = 0;
+  // The nodes made as copies into selectedcontent elements, kept or not.
+  std::uint64_t copied_nodes_ = 0;
+  // The depth epoch of the stack's entries (see detail::OpenElements::Entry::depth).
+  std::uint32_t depth_epoch_ = 0;
   // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
   // order.
   std::vector<detail::OpenElements::Entry> stretch_;

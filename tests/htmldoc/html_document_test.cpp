@@ -268,6 +268,80 @@ TEST(HTMLDocumentTest, DepthCapAppliesToCopiesIntoSelectedcontent) {
   EXPECT_EQ(links, 2);
 }
 
+// A copy into a selectedcontent replaces its children, open elements among them, which leave
+// the document with their subtrees; the parser goes on putting nodes into them. Each row puts
+// the selectedcontent near the depth cap, so that a depth kept for one of them from before it
+// left the tree would send the cap's walk up past the root of its subtree. At the cap the
+// option's own content goes next to it, so its copy is empty.
+TEST(HTMLDocumentTest, DepthCapHoldsForOpenElementsACopyTakesOutOfTheTree) {
+  struct Row {
+    const char* name;
+    int divs_above;      // the selectedcontent's depth is divs_above + 4
+    std::string inside;  // what the selectedcontent holds, still open, when the option ends
+    std::vector<std::string> links;
+  };
+  const Row rows[] = {
+      {"a child at the cap", 507, "<div>", {}},
+      {"a chain down to the cap", 500, Repeat("<span>", 20), {}},
+      {"a table cell at the cap", 504, "<table><tr><td>", {}},
+      {"formatting at the cap", 507, "<b><i>", {}},
+      {"a child below the cap", 500, "<div>", {"copied"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HTMLDocument document;
+    document.write(Repeat("<div>", row.divs_above) + "<select><selectedcontent>" + row.inside +
+                   "<option><a href=copied>x</a></option>" + Repeat("<p><a href=lost>y</a>", 600));
+    EXPECT_LE(MaxDepth(document.tree()), 512u);
+    // What followed the option went into the subtree that the copy replaced.
+    std::vector<std::string> links;
+    const auto all = document.all();
+    for (std::int32_t i = 0; i < all->length(); ++i) {
+      if (all->item(i)->tagName() == "A") {
+        links.push_back(all->item(i)->getAttribute("href", 0).value_or(""));
+      }
+    }
+    EXPECT_EQ(links, row.links);
+  }
+}
+
+// The nodes of a parsed page.
+std::size_t NodeCount(const HTMLDocument& document) {
+  return document.tree().record_count() + document.tree().text_count();
+}
+
+// Nested selects inside options (in table cells, in templates) make the HTML Standard's copies
+// double with each level, and a selected option still open is copied again at each
+// selectedcontent inserted into it. All copies together stay within twice the nodes of the page
+// and 65,536 more; the page's own nodes are near those of the same page with the
+// selectedcontent elements renamed (not quite: what a copy takes out of the tree changes where
+// later nodes go).
+TEST(HTMLDocumentTest, CopiesIntoSelectedcontentStayLinearInThePage) {
+  const std::string nested =
+      "<template><table><tr><td><select><selectedcontent></selectedcontent><option><a "
+      "href=a>A</a>";
+  const std::string open_option = "<b>x</b><selectedcontent></selectedcontent>";
+  const std::string pages[] = {
+      Repeat(nested, 40),
+      Repeat(nested, 4000),
+      "<select><selectedcontent></selectedcontent><option>" + Repeat(open_option, 50000),
+  };
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page.substr(0, 80));
+    HTMLDocument document;
+    document.write(page);
+    std::string renamed = page;
+    for (std::size_t at = 0; (at = renamed.find("selectedcontent", at)) != std::string::npos;) {
+      renamed.replace(at, 15, "selectedcontenx");
+    }
+    HTMLDocument without_copies;
+    without_copies.write(renamed);
+    const std::size_t page_nodes = NodeCount(without_copies);
+    EXPECT_GT(NodeCount(document), page_nodes);  // copies were made
+    EXPECT_LE(NodeCount(document), 4 * page_nodes + (1u << 16));
+  }
+}
+
 TEST(HTMLDocumentTest, ManyFormattingElementsLeftOpenParse) {
   constexpr int kCount = 300000;
   HTMLDocument document;
