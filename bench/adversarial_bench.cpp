@@ -39,10 +39,51 @@ std::string SelectedcontentAfterLargeOption(std::size_t n) {
   return out + "</select>";
 }
 
+// Selects nested n deep, each in a table cell inside the option of the one outside, in template
+// contents (where no selectedcontent is disabled): each option's copy carries the copies below
+// it, so the HTML Standard's own steps double the copies at each level.
+std::string NestedSelectedcontent(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += "<template><table><tr><td><select><selectedcontent></selectedcontent><option>A";
+  }
+  return out;
+}
+
+// A selected option left open, with n selectedcontent elements inserted into it: each one
+// copies the option as it is so far into the first.
+std::string SelectedcontentInOpenOption(std::size_t n) {
+  std::string out = "<select><selectedcontent></selectedcontent><option>";
+  for (std::size_t i = 0; i < n; ++i) out += "<b>x</b><selectedcontent></selectedcontent>";
+  return out;
+}
+
+// Below the depth cap, n misnested formatting elements around a block: each end tag moves the
+// block, and the depths of the open elements are found again.
+std::string AdoptionAtTheDepthCap(std::size_t n) {
+  std::string out;
+  for (int i = 0; i < 600; ++i) out += "<div>";
+  for (std::size_t i = 0; i < n; ++i) out += "<b><div>x</b>";
+  return out;
+}
+
+// One anchor around n inline-block pairs, then n end tags: each one's adoption agency takes an
+// inline element out of the stack and lifts the open elements above it by one level.
+std::string AdoptionLiftingBlocks(std::size_t n) {
+  std::string out = "<a>";
+  for (std::size_t i = 0; i < n; ++i) out += "<span><div>";
+  for (std::size_t i = 0; i < n; ++i) out += "</a>";
+  return out;
+}
+
 const std::vector<AdversarialShape>& BenchShapes() {
   static const std::vector<AdversarialShape> shapes = [] {
     std::vector<AdversarialShape> all = AdversarialShapes();
     all.push_back({"selectedcontent_many", SelectedcontentAfterLargeOption});
+    all.push_back({"selectedcontent_nested", NestedSelectedcontent});
+    all.push_back({"selectedcontent_open_option", SelectedcontentInOpenOption});
+    all.push_back({"adoption_at_depth_cap", AdoptionAtTheDepthCap});
+    all.push_back({"adoption_lifting_blocks", AdoptionLiftingBlocks});
     return all;
   }();
   return shapes;

@@ -149,6 +149,16 @@ def hostile_pages():
         b"<font><i><b><a href=f.htm><p>" * 2000,
         b"<svg><math><mi><svg><foreignObject>" * 2000 + link,
         b"<select><option><optgroup>" * 5000 + link,
+        # Copies into selectedcontent: nested selects in cells and templates inside options, an
+        # open option copied again, open elements a copy takes out of the tree near the cap.
+        b"<template><table><tr><td><select><selectedcontent></selectedcontent><option>A" * 300,
+        b"<table><tr><td><select><selectedcontent></selectedcontent><option>A" * 300 + link,
+        b"<select><selectedcontent></selectedcontent><option>"
+        + b"<b>x</b><selectedcontent></selectedcontent>" * 3000,
+        b"<div>" * 507 + b"<select><selectedcontent><div><option>" + link + b"</option>" + link,
+        b"<select><button><selectedcontent></selectedcontent></button>"
+        + b"<option selected><a href=o.htm><b>o</a></b><option><table><tr><td>" * 500,
+        b"<font><i><b><a href=f.htm><p><select><selectedcontent></selectedcontent><option>" * 500,
         b"<template>" * 20000 + link,
         b"<ul><li><dl><dd><dt>" * 5000,
         b"<a " + b" ".join(b"a%d=v" % i for i in range(20000)) + b" href=many.htm>",
@@ -228,6 +238,15 @@ SIZED_REGRESSIONS = {
 }
 
 
+# Pages the fuzzers found faults with, kept whole as files: fuzz/regressions/<target>/<name>.
+REGRESSION_FILES = pathlib.Path(__file__).resolve().parent / "regressions"
+
+
+def regression_files(target):
+    folder = REGRESSION_FILES / target
+    return {path.name: path.read_bytes() for path in sorted(folder.glob("*")) if path.is_file()}
+
+
 def address_pairs():
     base = "http://a/b/c/d;p?q"
     # RFC 3986 section 5.4's normal and abnormal examples.
@@ -271,6 +290,8 @@ def main():
     regressions = {target: dict(inputs) for target, inputs in SIZED_REGRESSIONS.items()}
     regressions["static_path"].update(regression_cases)
     for target, inputs in regressions.items():
+        inputs.update(regression_files(target))
+    for target, inputs in regressions.items():
         folder = out / "regressions" / target
         folder.mkdir(parents=True)
         for name, data in inputs.items():
@@ -280,7 +301,7 @@ def main():
     for text in tree_texts:
         static_path.add(text)
     # Mutations of the small finds reach near the faults they found.
-    for data in regression_cases.values():
+    for data in list(regression_cases.values()) + list(regression_files("static_path").values()):
         static_path.add(data)
     for text in tokenizer_inputs(data_dir) if have_data else []:
         static_path.add(text)

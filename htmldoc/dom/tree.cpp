@@ -336,8 +336,7 @@ void Tree::InsertText(NodeId parent, NodeId reference, std::string_view text) {
 }
 
 void Tree::AppendTextCopy(NodeId parent, NodeId source) {
-  // Next to a text node the copy joins it, as inserted text does.
-  if (IsText(record(parent).last_child_)) return InsertText(parent, kNoNode, text(source));
+  // A node of its own even next to a text node, as a DOM clone is: so a copy never copies text.
   const TextRecord& t = texts_[source & ~kTextBit];
   const std::uint32_t index = texts_.PushBack({kNoNode, t.data, t.size & ~kRoomBit});
   if (index >= kTextBit) throw std::length_error("the document has too many text nodes");

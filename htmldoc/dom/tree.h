@@ -89,7 +89,8 @@ class Tree {
   // Takes every child out of parent; they keep their own children and leave the tree.
   void RemoveChildren(NodeId parent);
   // Appends a text node with the text of source to parent's children, sharing source's string
-  // (the copy's text has no room, so text added to either never reaches the other's).
+  // (the copy's text has no room, so text added to either never reaches the other's), even
+  // after a text node.
   void AppendTextCopy(NodeId parent, NodeId source);
   // A new comment with the data of source, shared.
   NodeId CloneComment(NodeId source);

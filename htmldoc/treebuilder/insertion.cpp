@@ -62,8 +62,11 @@ std::uint32_t TreeBuilder::DepthOf(NodeId node) const {
 }
 
 void TreeBuilder::CheckRecordedDepth([[maybe_unused]] NodeId node,
-                                     [[maybe_unused]] std::uint32_t depth) const {
+                                     [[maybe_unused]] std::uint32_t depth) {
 #ifdef HTMLDOC_CHECK_INVARIANTS
+  // Deep nodes are checked now and then, so that a check costs about 16 steps of the walk up
+  // however deep the tree: a page deep at the cap would otherwise outlast the fuzzers' time.
+  if (++depth_checks_ % (depth / 16 + 1) != 0) return;
   if (DepthOf(node) != depth) {
     std::fprintf(stderr, "htmldoc: open element %u is recorded at depth %u, is at %u\n", node,
                  depth, DepthOf(node));

@@ -236,7 +236,7 @@ class TreeBuilder {
   void OpenElementsMayHaveMoved() { ++depth_epoch_; }
   // With HTMLDOC_CHECK_INVARIANTS (the sanitizer builds and the fuzzers), stops the program when
   // a depth about to be recorded or used is not the node's depth in the tree.
-  void CheckRecordedDepth(NodeId node, std::uint32_t depth) const;
+  void CheckRecordedDepth(NodeId node, std::uint32_t depth);
   NodeId CreateElementForToken(const TokenView& token, Namespace ns, NameId name);
   // https://html.spec.whatwg.org/multipage/parsing.html#insert-an-html-element
   NodeId InsertHtmlElement(const TokenView& token);
@@ -297,6 +297,7 @@ class TreeBuilder {
   std::uint64_t copied_nodes_ = 0;
   // The depth epoch of the stack's entries (see detail::OpenElements::Entry::depth).
   std::uint32_t depth_epoch_ = 0;
+  std::uint64_t depth_checks_ = 0;  // with HTMLDOC_CHECK_INVARIANTS
   // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
   // order.
   std::vector<detail::OpenElements::Entry> stretch_;
