@@ -43,8 +43,6 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     }
     elements_in_creation_order_ = false;  // nodes move
     ++nodes_moved_;
-    // The furthest block's subtree moves, open elements in it included.
-    OpenElementsMayHaveMoved();
     const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);
@@ -82,8 +80,14 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     }
 
     tree_.Detach(last_node);
+    // The common ancestor is outside the subtree that moves (last_node goes into it), so its
+    // depth, and the place's, hold; nothing read below it is in that subtree either.
+    const std::uint32_t common_ancestor_depth = OpenDepth(common_ancestor_position);
     const std::uint32_t last_node_depth =
         InsertAt(AppropriatePlace(common_ancestor_position), last_node);
+    // The furthest block's subtree has moved, open elements in it included.
+    OpenElementsMayHaveMoved();
+    open_.SetDepth(common_ancestor_position, common_ancestor_depth, depth_epoch_);
 
     const NodeId new_element = tree_.CloneElement(formatting_element);
     tree_.MoveChildren(furthest_block, new_element);
@@ -98,7 +102,7 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     // depth cap applies to insertions, as in browsers.)
     new_stretch_.clear();
     NodeId previous_node = open_.at(common_ancestor_position);
-    std::uint32_t previous_depth = OpenDepth(common_ancestor_position);
+    std::uint32_t previous_depth = common_ancestor_depth;
     const auto add = [&](Entry e) {
       const NodeId parent = element(e.node).parent();
       std::uint32_t depth;
