@@ -116,7 +116,7 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
         depth = DepthOf(e.node);
       }
       CheckRecordedDepth(e.node, depth);
-      e.depth = depth;
+      e.depth = detail::OpenElements::HeldDepth(depth);
       e.depth_epoch = depth_epoch_;
       new_stretch_.push_back(e);
       previous_node = e.node;

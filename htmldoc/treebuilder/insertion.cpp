@@ -44,7 +44,7 @@ TreeBuilder::InsertionPlace TreeBuilder::PlaceIn(std::uint32_t slot) {
 
 std::uint32_t TreeBuilder::OpenDepth(std::uint32_t slot) {
   const detail::OpenElements::Entry& e = open_.entry(slot);
-  if (e.depth_epoch == depth_epoch_) {
+  if (e.depth_epoch == depth_epoch_ && e.depth != detail::OpenElements::kDeep) {
     CheckRecordedDepth(e.node, e.depth);
     return e.depth;
   }
@@ -129,7 +129,8 @@ NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, 
 void TreeBuilder::PushOpenElement(NodeId node, NameId key, std::uint32_t depth) {
   const Element& e = element(node);
   CheckRecordedDepth(node, depth);
-  open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()), depth, depth_epoch_});
+  open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()),
+              detail::OpenElements::HeldDepth(depth), depth_epoch_});
 }
 
 NodeId TreeBuilder::InsertHtmlElement(const TokenView& token) {

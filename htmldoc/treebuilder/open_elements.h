@@ -55,12 +55,17 @@ class OpenElements {
     std::uint32_t next_same_key;      // the next higher slot with this key
     std::uint16_t kinds;              // StackKind bits
     // The element's depth in the tree (the document is 0; a node out of the tree counts from its
-    // root, which is 1), as it was when the tree builder's depth epoch was depth_epoch. The tree
-    // builder moves on to a new epoch whenever it moves or removes nodes that may hold open
-    // elements, and reads a depth of an earlier epoch again from the tree.
-    std::uint32_t depth;
+    // root, which is 1), as it was when the tree builder's depth epoch was depth_epoch; kDeep
+    // for a depth too large to hold here. The tree builder moves on to a new epoch whenever it
+    // moves or removes nodes that may hold open elements, and reads a depth of an earlier epoch,
+    // or kDeep, again from the tree.
+    std::uint16_t depth;
     std::uint32_t depth_epoch;
   };
+  static constexpr std::uint16_t kDeep = 0xFFFF;
+  static std::uint16_t HeldDepth(std::uint32_t depth) {
+    return depth < kDeep ? static_cast<std::uint16_t>(depth) : kDeep;
+  }
 
   explicit OpenElements(Tree& tree) : tree_(tree) {}
 
@@ -96,7 +101,7 @@ class OpenElements {
   // Takes the entry at slot out of the stack.
   void Remove(std::uint32_t slot);
   void SetDepth(std::uint32_t slot, std::uint32_t depth, std::uint32_t epoch) {
-    entries_[slot].depth = depth;
+    entries_[slot].depth = HeldDepth(depth);
     entries_[slot].depth_epoch = epoch;
   }
   // Replaces the entries of slots first to last with entries (no more of them), which take the

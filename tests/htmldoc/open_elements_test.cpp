@@ -161,7 +161,7 @@ void OpenElementsTest::Push(std::string_view token) {
     foreign_keys_.push_back(key);
   }
   open_.Push({item.node, tree_.InternName(key), 0, 0, htmldoc::detail::StackKindsOf(item.ns, name),
-              static_cast<std::uint32_t>(model_.size() + 1), 0});
+              static_cast<std::uint16_t>(model_.size() + 1), 0});
   made_.push_back(item.node);
   model_.push_back(item);
 }
