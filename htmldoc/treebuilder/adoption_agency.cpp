@@ -85,9 +85,9 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     const std::uint32_t common_ancestor_depth = OpenDepth(common_ancestor_position);
     const std::uint32_t last_node_depth =
         InsertAt(AppropriatePlace(common_ancestor_position), last_node);
-    // The furthest block's subtree has moved, open elements in it included.
-    OpenElementsMayHaveMoved();
-    open_.SetDepth(common_ancestor_position, common_ancestor_depth, depth_epoch_);
+    // The furthest block's subtree has moved, with the open elements in it, which sit above it;
+    // the stretch's entries are recorded again below.
+    open_.DepthsMayHaveChangedFrom(furthest_position + 1);
 
     const NodeId new_element = tree_.CloneElement(formatting_element);
     tree_.MoveChildren(furthest_block, new_element);
@@ -98,8 +98,8 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
 
     // The stretch without the formatting element and the nodes taken out, with the new element
     // just above the furthest block, their depths found in the tree as it is now. (Open elements
-    // above the furthest block keep the entries of the earlier epoch, read again when used. The
-    // depth cap applies to insertions, as in browsers.)
+    // above the furthest block are read again from the tree when used. The depth cap applies to
+    // insertions, as in browsers.)
     new_stretch_.clear();
     NodeId previous_node = open_.at(common_ancestor_position);
     std::uint32_t previous_depth = common_ancestor_depth;
@@ -117,7 +117,7 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
       }
       CheckRecordedDepth(e.node, depth);
       e.depth = detail::OpenElements::HeldDepth(depth);
-      e.depth_epoch = depth_epoch_;
+      e.depth_epoch = open_.depth_epoch();
       new_stretch_.push_back(e);
       previous_node = e.node;
       previous_depth = depth;

@@ -44,12 +44,12 @@ TreeBuilder::InsertionPlace TreeBuilder::PlaceIn(std::uint32_t slot) {
 
 std::uint32_t TreeBuilder::OpenDepth(std::uint32_t slot) {
   const detail::OpenElements::Entry& e = open_.entry(slot);
-  if (e.depth_epoch == depth_epoch_ && e.depth != detail::OpenElements::kDeep) {
+  if (open_.DepthHolds(slot)) {
     CheckRecordedDepth(e.node, e.depth);
     return e.depth;
   }
   const std::uint32_t depth = DepthOf(e.node);
-  open_.SetDepth(slot, depth, depth_epoch_);
+  open_.SetDepth(slot, depth);
   return depth;
 }
 
@@ -64,9 +64,9 @@ std::uint32_t TreeBuilder::DepthOf(NodeId node) const {
 void TreeBuilder::CheckRecordedDepth([[maybe_unused]] NodeId node,
                                      [[maybe_unused]] std::uint32_t depth) {
 #ifdef HTMLDOC_CHECK_INVARIANTS
-  // Deep nodes are checked now and then, so that a check costs about 16 steps of the walk up
+  // Deep nodes are checked now and then, so that a check costs about one step of the walk up
   // however deep the tree: a page deep at the cap would otherwise outlast the fuzzers' time.
-  if (++depth_checks_ % (depth / 16 + 1) != 0) return;
+  if (++depth_checks_ % (depth + 1) != 0) return;
   if (DepthOf(node) != depth) {
     std::fprintf(stderr, "htmldoc: open element %u is recorded at depth %u, is at %u\n", node,
                  depth, DepthOf(node));
@@ -130,7 +130,7 @@ void TreeBuilder::PushOpenElement(NodeId node, NameId key, std::uint32_t depth) 
   const Element& e = element(node);
   CheckRecordedDepth(node, depth);
   open_.Push({node, key, 0, 0, detail::StackKindsOf(e.ns(), e.name_id()),
-              detail::OpenElements::HeldDepth(depth), depth_epoch_});
+              detail::OpenElements::HeldDepth(depth), 0});
 }
 
 NodeId TreeBuilder::InsertHtmlElement(const TokenView& token) {

@@ -22,7 +22,7 @@ void OpenElements::Push(const Entry& entry) {
   e.next_same_key = kNone;
   e.kinds = entry.kinds;
   e.depth = entry.depth;
-  e.depth_epoch = entry.depth_epoch;
+  e.depth_epoch = depth_epoch_;
   if (e.previous_same_key != kNone) entries_[e.previous_same_key].next_same_key = slot;
   tops[entry.key] = slot;
   for (unsigned kinds = entry.kinds & kIndexedKinds; kinds != 0; kinds &= kinds - 1) {
@@ -52,6 +52,9 @@ void OpenElements::Pop() {
       --tombstones_;
     }
     entries_.pop_back();
+    if (!stale_from_.empty() && stale_from_.back().first >= entries_.size()) {
+      stale_from_.pop_back();
+    }
     // The top is never a tombstone.
   } while (!entries_.empty() && entries_.back().node == kNoNode);
   if (option != kNoNode) ReportOption(option);
@@ -195,15 +198,35 @@ void OpenElements::MaybeCompact() {
 void OpenElements::Compact() {
   std::vector<Entry> live;
   live.reserve(entries_.size() - tombstones_);
-  for (const Entry& e : entries_) {
-    if (e.node != kNoNode) live.push_back(e);
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    if (entries_[slot].node == kNoNode) continue;
+    live.push_back(entries_[slot]);
+    // The entries move to new slots: a depth that may not hold is marked so.
+    if (!DepthHolds(slot)) live.back().depth = kDeep;
   }
+  stale_from_.clear();
   // The entries come straight back: no option leaves the stack.
   const OptionListener listener = option_listener_;
   option_listener_ = nullptr;
   PopTo(0);
   option_listener_ = listener;
   for (const Entry& e : live) Push(e);
+}
+
+void OpenElements::DepthsMayHaveChangedFrom(std::uint32_t slot) {
+  ++depth_epoch_;
+  while (!stale_from_.empty() && stale_from_.back().first >= slot) stale_from_.pop_back();
+  stale_from_.emplace_back(slot, depth_epoch_);
+}
+
+std::uint32_t OpenElements::StaleEpoch(std::uint32_t slot) const {
+  // The last call from at or below slot: the latest of those that reached it.
+  const auto it =
+      std::upper_bound(stale_from_.begin(), stale_from_.end(), slot,
+                       [](std::uint32_t s, const std::pair<std::uint32_t, std::uint32_t>& r) {
+                         return s < r.first;
+                       });
+  return it == stale_from_.begin() ? 0 : std::prev(it)->second;
 }
 
 std::uint32_t OpenElements::TopmostLive(const std::vector<std::uint32_t>& slots) const {

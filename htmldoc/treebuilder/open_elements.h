@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "htmldoc/dom/element.h"
@@ -55,10 +56,8 @@ class OpenElements {
     std::uint32_t next_same_key;      // the next higher slot with this key
     std::uint16_t kinds;              // StackKind bits
     // The element's depth in the tree (the document is 0; a node out of the tree counts from its
-    // root, which is 1), as it was when the tree builder's depth epoch was depth_epoch; kDeep
-    // for a depth too large to hold here. The tree builder moves on to a new epoch whenever it
-    // moves or removes nodes that may hold open elements, and reads a depth of an earlier epoch,
-    // or kDeep, again from the tree.
+    // root, which is 1), as it was in the depth epoch depth_epoch; kDeep for a depth too large
+    // to hold here. See DepthHolds.
     std::uint16_t depth;
     std::uint32_t depth_epoch;
   };
@@ -100,9 +99,22 @@ class OpenElements {
   }
   // Takes the entry at slot out of the stack.
   void Remove(std::uint32_t slot);
-  void SetDepth(std::uint32_t slot, std::uint32_t depth, std::uint32_t epoch) {
+
+  // Depths. Where the tree builder moves or removes nodes that may hold open elements, it says
+  // from which slot up the entries' depths may no longer hold (an open element's open ancestors
+  // sit below it in the stack, so a moved subtree's open elements sit above its root's slot);
+  // each such call begins a new depth epoch, and an entry's depth holds when it was recorded in
+  // an epoch no call since has reached.
+  void DepthsMayHaveChangedFrom(std::uint32_t slot);
+  bool DepthHolds(std::uint32_t slot) const {
+    const Entry& e = entries_[slot];
+    return e.depth != kDeep && (stale_from_.empty() || e.depth_epoch >= StaleEpoch(slot));
+  }
+  std::uint32_t depth_epoch() const { return depth_epoch_; }
+  // Records the depth of the entry at slot in this epoch.
+  void SetDepth(std::uint32_t slot, std::uint32_t depth) {
     entries_[slot].depth = HeldDepth(depth);
-    entries_[slot].depth_epoch = epoch;
+    entries_[slot].depth_epoch = depth_epoch_;
   }
   // Replaces the entries of slots first to last with entries (no more of them), which take the
   // highest of those slots; the others become tombstones. The kinds of entries must be among
@@ -165,6 +177,9 @@ class OpenElements {
   // Sweeps every tombstone out.
   void Compact();
 
+  // The epoch of the last call of DepthsMayHaveChangedFrom that reached slot (0: none).
+  std::uint32_t StaleEpoch(std::uint32_t slot) const;
+
   void ReportOption(NodeId option) const {
     if (option_listener_ != nullptr) option_listener_(option_listener_context_, option);
   }
@@ -179,6 +194,10 @@ class OpenElements {
   // For each kind, the slots of its entries in increasing order. A tombstone's slot may stay
   // in kHtmlElement's list (as the tombstone's kinds say) until it is popped.
   std::vector<std::uint32_t> kind_slots_[kStackKindCount];
+  std::uint32_t depth_epoch_ = 0;
+  // (slot, epoch) of the calls of DepthsMayHaveChangedFrom that still matter, slots and epochs
+  // increasing: a later call from a lower slot covers every earlier one from above it.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stale_from_;
 };
 
 }  // namespace htmldoc::detail

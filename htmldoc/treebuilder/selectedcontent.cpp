@@ -234,7 +234,8 @@ void TreeBuilder::CloneOptionInto(NodeId option, NodeId selectedcontent) {
     if (element(selectedcontent).first_child() == kNoNode) return;
     tree_.RemoveChildren(selectedcontent);
     elements_in_creation_order_ = false;
-    OpenElementsMayHaveMoved();
+    // Those may sit anywhere above the bottom of the stack.
+    open_.DepthsMayHaveChangedFrom(0);
   };
   // With the depth cap, a selectedcontent at the cap holds nothing, and copies that would sit
   // deeper than the cap go into their ancestor at kMaxDepth - 1, as the parser puts nodes.

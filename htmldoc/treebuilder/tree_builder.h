@@ -211,7 +211,7 @@ class TreeBuilder {
   // the depth cap holds depth: a limit no real page reaches. Takes count nodes from what is left,
   // or returns false when they do not fit.
   bool TakeCopyAllowance(std::uint64_t count);
-  static constexpr std::uint64_t kCopiesPerPageNode = 2;
+  static constexpr std::uint64_t kCopiesPerPageNode = 1;
   static constexpr std::uint64_t kCopyAllowance = 1 << 16;
   // The same for the select's enabled selectedcontent, if it has one, and the selected option.
   void UpdateSelectedcontent(SelectState& state);
@@ -229,11 +229,9 @@ class TreeBuilder {
   std::uint32_t InsertAt(InsertionPlace place, NodeId node);
   // The depth of a node in its tree, walked up from the node.
   std::uint32_t DepthOf(NodeId node) const;
-  // The depth of the open element at slot: as recorded in this depth epoch, else walked again.
+  // The depth of the open element at slot: as recorded when it still holds, else walked again
+  // (see detail::OpenElements::DepthsMayHaveChangedFrom).
   std::uint32_t OpenDepth(std::uint32_t slot);
-  // Called where the rules move or remove nodes that may hold open elements: every depth recorded
-  // before may be wrong now.
-  void OpenElementsMayHaveMoved() { ++depth_epoch_; }
   // With HTMLDOC_CHECK_INVARIANTS (the sanitizer builds and the fuzzers), stops the program when
   // a depth about to be recorded or used is not the node's depth in the tree.
   void CheckRecordedDepth(NodeId node, std::uint32_t depth);
@@ -295,8 +293,6 @@ class TreeBuilder {
   std::uint64_t nodes_moved_ = 0;
   // The nodes made as copies into selectedcontent elements, kept or not.
   std::uint64_t copied_nodes_ = 0;
-  // The depth epoch of the stack's entries (see detail::OpenElements::Entry::depth).
-  std::uint32_t depth_epoch_ = 0;
   std::uint64_t depth_checks_ = 0;  // with HTMLDOC_CHECK_INVARIANTS
   // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
   // order.

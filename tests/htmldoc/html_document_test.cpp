@@ -312,8 +312,8 @@ std::size_t NodeCount(const HTMLDocument& document) {
 
 // Nested selects inside options (in table cells, in templates) make the HTML Standard's copies
 // double with each level, and a selected option still open is copied again at each
-// selectedcontent inserted into it. All copies together stay within twice the nodes of the page
-// and 65,536 more; the page's own nodes are near those of the same page with the
+// selectedcontent inserted into it. All copies together stay within the nodes of the page and
+// 65,536 more; the page's own nodes are near those of the same page with the
 // selectedcontent elements renamed (not quite: what a copy takes out of the tree changes where
 // later nodes go).
 TEST(HTMLDocumentTest, CopiesIntoSelectedcontentStayLinearInThePage) {
@@ -338,7 +338,7 @@ TEST(HTMLDocumentTest, CopiesIntoSelectedcontentStayLinearInThePage) {
     without_copies.write(renamed);
     const std::size_t page_nodes = NodeCount(without_copies);
     EXPECT_GT(NodeCount(document), page_nodes);  // copies were made
-    EXPECT_LE(NodeCount(document), 4 * page_nodes + (1u << 16));
+    EXPECT_LE(NodeCount(document), 3 * page_nodes + (1u << 16));
   }
 }
 
