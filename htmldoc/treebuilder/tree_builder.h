@@ -203,13 +203,15 @@ class TreeBuilder {
   // https://html.spec.whatwg.org/multipage/form-elements.html#clone-an-option-into-a-selectedcontent
   // (kNoNode option: empties selectedcontent).
   void CloneOptionInto(NodeId option, NodeId selectedcontent);
-  // The Standard's own steps can copy without end: an option's children may hold a select (in a
-  // table cell or a template) whose selectedcontent holds a copy, the option's copy carries that
-  // copy along, and so each level of such nesting doubles the copies; and each selectedcontent
-  // inserted while the selected option is still open copies it again. So all copies together
-  // are held to kCopiesPerPageNode for each node the page itself made, plus kCopyAllowance, as
-  // the depth cap holds depth: a limit no real page reaches. Takes count nodes from what is left,
-  // or returns false when they do not fit.
+  // The Standard's own steps multiply the copies. "Clone an option into a selectedcontent" clones
+  // the option's children with their subtrees, so where they hold a select (in a table cell or
+  // a template) whose selectedcontent already holds a copy, the option's copy carries that copy
+  // along, and each level of such nesting doubles the copies; and the selectedcontent's
+  // post-connection steps (#the-selectedcontent-element) copy the selected option again for
+  // each selectedcontent inserted while it is still open. So all copies together are held to
+  // kCopiesPerPageNode for each node the page itself made, plus kCopyAllowance, as the depth
+  // cap holds depth: a limit no real page reaches. Takes count nodes from what is left, or
+  // returns false when they do not fit.
   bool TakeCopyAllowance(std::uint64_t count);
   static constexpr std::uint64_t kCopiesPerPageNode = 1;
   static constexpr std::uint64_t kCopyAllowance = 1 << 16;
