@@ -28,10 +28,11 @@ document instanceof HTMLDocument ||
 // attribute as a URL (it then differs from the text, and follows the document's encoding),
 // else the text resolved against the document's base URL; null when it does not resolve.
 // Strings go out well-formed, a lone surrogate (which script can put into the DOM) as U+FFFD:
-// JSON.stringify would write it as an escape that the reader rejects.
+// JSON.stringify would write it as an escape that the reader rejects. The tables are Maps: in a
+// plain object a page's tag or attribute name such as "constructor" finds the prototype's member.
 constexpr const char* kSnapshotScript = R"((() => {
   const xhtml = 'http://www.w3.org/1999/xhtml';
-  const urlAttributes = {
+  const urlAttributes = new Map(Object.entries({
     a: ['href'], area: ['href'], link: ['href'], base: ['href'],
     img: ['src', 'longdesc', 'usemap', 'lowsrc', 'dynsrc'], script: ['src'],
     frame: ['src', 'longdesc'], iframe: ['src', 'longdesc'], embed: ['src'],
@@ -40,11 +41,11 @@ constexpr const char* kSnapshotScript = R"((() => {
     th: ['background'], form: ['action'], button: ['formaction'], blockquote: ['cite'],
     q: ['cite'], del: ['cite'], ins: ['cite'], object: ['data', 'codebase', 'usemap'],
     applet: ['codebase'], html: ['manifest'], head: ['profile'],
-  };
-  const idlNames = {longdesc: 'longDesc', usemap: 'useMap', formaction: 'formAction',
-                    codebase: 'codeBase'};
+  }));
+  const idlNames = new Map(Object.entries({longdesc: 'longDesc', usemap: 'useMap',
+                                           formaction: 'formAction', codebase: 'codeBase'}));
   const expand = (element, name, value) => {
-    const reflected = element[idlNames[name] || name];
+    const reflected = element[idlNames.get(name) || name];
     if (typeof reflected === 'string' && reflected !== value) return reflected;
     try {
       return new URL(value, document.baseURI).href;
@@ -57,7 +58,7 @@ constexpr const char* kSnapshotScript = R"((() => {
   for (let i = 0; i < all.length; i++) {
     const element = all[i];
     const html = element.namespaceURI === xhtml;
-    const names = html ? urlAttributes[element.localName] : undefined;
+    const names = html ? urlAttributes.get(element.localName) : undefined;
     const attributes = [];
     for (const attribute of element.attributes) {
       const name = attribute.name.toLowerCase();

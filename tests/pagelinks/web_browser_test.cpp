@@ -243,6 +243,45 @@ document.write('<b\uD800 id=written \uDC00x=1>w</b>');
   }
 }
 
+// Tag and attribute names that the members of objects' prototypes hold read as any other names
+// (HTML lower-cases them: "constructor", "__proto__" for attributes).
+TEST_F(WebBrowserTest, SnapshotReadsNamesThatPrototypesHold) {
+  server_.Page("/page.html", R"(<body>
+<constructor id=tag x=1></constructor>
+<a id=anchor href=a.html constructor=c.html tostring=t.html __proto__=p.html>a</a>
+<img id=img src=i.png hasownproperty=h.png valueof=v.png>
+</body>)");
+  server_.Start();
+  Load(Url("/page.html"));
+  const auto all = Snapshot();
+  const auto find = [&](const char* id) -> const linkcollect::IHTMLElement* {
+    for (std::int32_t i = 0; i < all->length(); ++i) {
+      if (all->item(i)->getAttribute("id", 0) == id) return all->item(i);
+    }
+    return nullptr;
+  };
+  struct Row {
+    const char* id;
+    const char* tag_name;
+    const char* attribute;
+    linkcollect::AttributeFlags flags;
+    std::optional<std::string> value;
+  };
+  const Row rows[] = {
+      {"tag", "CONSTRUCTOR", "x", 4, "1"},         {"anchor", "A", "href", 4, Url("/a.html")},
+      {"anchor", "A", "constructor", 4, "c.html"}, {"anchor", "A", "tostring", 0, "t.html"},
+      {"anchor", "A", "__proto__", 4, "p.html"},   {"img", "IMG", "src", 4, Url("/i.png")},
+      {"img", "IMG", "valueof", 4, "v.png"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.id) + " " + row.attribute);
+    const linkcollect::IHTMLElement* element = find(row.id);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->tagName(), row.tag_name);
+    EXPECT_EQ(element->getAttribute(row.attribute, row.flags), row.value);
+  }
+}
+
 TEST_F(WebBrowserTest, HTMLDocumentsAreThoseOfTheHtmlKind) {
   server_.Page("/page.html", "<p>p");
   server_.Page("/page.xhtml", R"(<html xmlns="http://www.w3.org/1999/xhtml"><body/></html>)",
