@@ -20,6 +20,13 @@ TForm1::TForm1(std::optional<std::string> page_address)
     : Form(std::move(page_address), kClientWidth, kClientHeight, kPanelHeight) {
   CheckBox1.set_size_request(167, 17);
   PanelRow.put(CheckBox1, 96, 34 - kPanelRowTop);
+  StatusBar1.set_xalign(0);
+  StatusBar1.set_wrap(true);
+  StatusBar1.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  StatusBar1.set_selectable(true);
+  StatusBar1.set_margin(4);
+  StatusBar1.set_visible(false);
+  Root.append(StatusBar1);
 }
 
 TForm1::~TForm1() = default;
@@ -34,6 +41,8 @@ std::unique_ptr<htmldoc::HTMLDocument> TForm1::CreateDocument() {
 void TForm1::Button1Click() {
   Run([this] {
     Memo1.get_buffer()->set_text("");
+    StatusBar1.set_text("");
+    StatusBar1.set_visible(false);
     const std::string page_address = Edit1.get_text();
     // The download's waits run every pending event each time they pump; the walk, between
     // elements, runs them every few milliseconds.
@@ -42,12 +51,18 @@ void TForm1::Button1Click() {
     // The cursor is back to normal, and the document released, before an error shows.
     forms::BusyCursor busy;
     std::unique_ptr<htmldoc::HTMLDocument> document = CreateDocument();
-    if (download::LoadHTMLDocument(IdHTTP1, page_address, *document, run_pending)) {
-      linkcollect::LinkList links = linkcollect::CollectLinks(
-          *document, page_address, 0, "BACKGROUND", [this] { return CheckBox1.get_active(); },
-          pump);
-      Memo1.get_buffer()->set_text(linkcollect::LinkResultText(links));
+    std::string failure;
+    if (!download::LoadHTMLDocument(IdHTTP1, page_address, *document, run_pending, &failure)) {
+      // Memo1 stays empty, as the result of a failed download; the reason goes beside it.
+      if (!closed_during_run()) {
+        StatusBar1.set_text("The page could not be downloaded: " + failure);
+        StatusBar1.set_visible(true);
+      }
+      return;
     }
+    linkcollect::LinkList links = linkcollect::CollectLinks(
+        *document, page_address, 0, "BACKGROUND", [this] { return CheckBox1.get_active(); }, pump);
+    Memo1.get_buffer()->set_text(linkcollect::LinkResultText(links));
   });
 }
 

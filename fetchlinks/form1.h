@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/label.h>
 
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ class TForm1 : public forms::Form {
   // The option beside Button1, and the runs' HTTP client.
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   download::HttpClient IdHTTP1;
+  // Under Memo1, shown only while it says why the last run's download failed.
+  Gtk::Label StatusBar1;
 };
 
 }  // namespace fetchlinks

@@ -104,13 +104,31 @@ TEST_F(Form1Test, NoLinksFailedDownloadAndError) {
   Run(Url("/empty.html"));
   EXPECT_EQ(Memo(), "リンク情報なし");
 
+  EXPECT_FALSE(form_->StatusBar1.get_visible());
+
+  // Memo1 stays empty and the line under it says why; the next run clears it.
   const testing_servers::RefusingPort refusing;
-  for (const std::string& failing_address : {Url("/missing.html"), refusing.Url("/")}) {
-    Run(failing_address);
-    EXPECT_EQ(Memo(), "") << failing_address;
+  const struct {
+    std::string address;
+    std::string reason;
+  } failures[] = {
+      {Url("/missing.html"),
+       "The page could not be downloaded: the server answered with status 404"},
+      {refusing.Url("/"), "The page could not be downloaded: Couldn't connect to server"},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.address);
+    Run(failure.address);
+    EXPECT_EQ(Memo(), "");
+    EXPECT_TRUE(form_->StatusBar1.get_visible());
+    EXPECT_TRUE(std::string(form_->StatusBar1.get_text()).starts_with(failure.reason));
     EXPECT_TRUE(gtk_testing::OtherVisibleWindows(*form_).empty());
     EXPECT_FALSE(form_->get_cursor());
   }
+  Run(Url("/empty.html"));
+  EXPECT_EQ(Memo(), "リンク情報なし");
+  EXPECT_FALSE(form_->StatusBar1.get_visible());
+  EXPECT_EQ(form_->StatusBar1.get_text(), "");
 
   FailingForm failing;
   failing.present();
