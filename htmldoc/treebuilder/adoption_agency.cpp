@@ -46,6 +46,11 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     const std::uint32_t common_ancestor_position = open_.Below(formatting_position);
     const NodeId furthest_block = open_.at(furthest_position);
     const std::uint32_t bookmark = formatting_.InsertBookmarkAfter(formatting_entry);
+    // Before anything moves: the furthest block's subtree moves as a whole, one level deeper
+    // below it than before (the new element comes between), so the open elements in it, which
+    // sit above it in the stack, change depth by as much as the furthest block does, plus one.
+    const std::uint32_t furthest_block_depth = OpenDepth(furthest_position);
+    const bool furthest_block_has_children = element(furthest_block).first_child() != kNoNode;
 
     // The live entries from the formatting element to the furthest block, edited here and
     // written back over the same slots at the end; a node taken out of the stack is marked by
@@ -85,9 +90,6 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     const std::uint32_t common_ancestor_depth = OpenDepth(common_ancestor_position);
     const std::uint32_t last_node_depth =
         InsertAt(AppropriatePlace(common_ancestor_position), last_node);
-    // The furthest block's subtree has moved, with the open elements in it, which sit above it;
-    // the stretch's entries are recorded again below.
-    open_.DepthsMayHaveChangedFrom(furthest_position + 1);
 
     const NodeId new_element = tree_.CloneElement(formatting_element);
     tree_.MoveChildren(furthest_block, new_element);
@@ -97,12 +99,12 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     formatting_.ReplaceBookmark(bookmark, new_element);
 
     // The stretch without the formatting element and the nodes taken out, with the new element
-    // just above the furthest block, their depths found in the tree as it is now. (Open elements
-    // above the furthest block are read again from the tree when used. The depth cap applies to
-    // insertions, as in browsers.)
+    // just above the furthest block, their depths found in the tree as it is now. (The depth cap
+    // applies to insertions, as in browsers.)
     new_stretch_.clear();
     NodeId previous_node = open_.at(common_ancestor_position);
     std::uint32_t previous_depth = common_ancestor_depth;
+    std::uint32_t new_furthest_block_depth = 0;
     const auto add = [&](Entry e) {
       const NodeId parent = element(e.node).parent();
       std::uint32_t depth;
@@ -116,6 +118,7 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
         depth = DepthOf(e.node);
       }
       CheckRecordedDepth(e.node, depth);
+      if (e.node == furthest_block) new_furthest_block_depth = depth;
       e.depth = detail::OpenElements::HeldDepth(depth);
       e.depth_epoch = open_.depth_epoch();
       new_stretch_.push_back(e);
@@ -128,6 +131,11 @@ void TreeBuilder::RunAdoptionAgency(NameId subject) {
     Entry new_entry = stretch_[0];
     new_entry.node = new_element;
     add(new_entry);
+    // Open elements above the furthest block are read again from the tree when used, unless the
+    // subtree kept its depth (as it does when the formatting element was its parent).
+    if (furthest_block_has_children && new_furthest_block_depth + 1 != furthest_block_depth) {
+      open_.DepthsMayHaveChangedFrom(furthest_position + 1);
+    }
     open_.Rewrite(formatting_position, furthest_position, new_stretch_);
   }
 }

@@ -34,21 +34,8 @@ TreeBuilder::InsertionPlace TreeBuilder::AppropriatePlace(std::uint32_t target_p
   return {parent, table, parent_below ? OpenDepth(below_table) : DepthOf(parent)};
 }
 
-TreeBuilder::InsertionPlace TreeBuilder::PlaceIn(std::uint32_t slot) {
-  const detail::OpenElements::Entry& e = open_.entry(slot);
-  // Template contents count as deep as their template (see DepthOf).
-  const NodeId parent =
-      (e.kinds & detail::kTemplateElement) ? tree_.template_contents(e.node) : e.node;
-  return {parent, kNoNode, OpenDepth(slot)};
-}
-
-std::uint32_t TreeBuilder::OpenDepth(std::uint32_t slot) {
-  const detail::OpenElements::Entry& e = open_.entry(slot);
-  if (open_.DepthHolds(slot)) {
-    CheckRecordedDepth(e.node, e.depth);
-    return e.depth;
-  }
-  const std::uint32_t depth = DepthOf(e.node);
+std::uint32_t TreeBuilder::WalkOpenDepth(std::uint32_t slot) {
+  const std::uint32_t depth = DepthOf(open_.entry(slot).node);
   open_.SetDepth(slot, depth);
   return depth;
 }
@@ -61,18 +48,18 @@ std::uint32_t TreeBuilder::DepthOf(NodeId node) const {
   return depth;
 }
 
-void TreeBuilder::CheckRecordedDepth([[maybe_unused]] NodeId node,
-                                     [[maybe_unused]] std::uint32_t depth) {
-#ifdef HTMLDOC_CHECK_INVARIANTS
-  // Deep nodes are checked now and then, so that a check costs about one step of the walk up
-  // however deep the tree: a page deep at the cap would otherwise outlast the fuzzers' time.
-  if (++depth_checks_ % (depth + 1) != 0) return;
+void TreeBuilder::CheckDepthInTree(NodeId node, std::uint32_t depth) {
+  // The walks up are held to about two steps a check in all: shallow nodes are checked each
+  // time, deep ones as often as that allows (a page deep at the cap would otherwise outlast the
+  // fuzzers' time).
+  depth_check_budget_ += 2;
+  if (depth > depth_check_budget_) return;
+  depth_check_budget_ -= depth;
   if (DepthOf(node) != depth) {
     std::fprintf(stderr, "htmldoc: open element %u is recorded at depth %u, is at %u\n", node,
                  depth, DepthOf(node));
     std::abort();
   }
-#endif
 }
 
 void TreeBuilder::CapDepth(InsertionPlace& place) const {

@@ -52,9 +52,6 @@ void OpenElements::Pop() {
       --tombstones_;
     }
     entries_.pop_back();
-    if (!stale_from_.empty() && stale_from_.back().first >= entries_.size()) {
-      stale_from_.pop_back();
-    }
     // The top is never a tombstone.
   } while (!entries_.empty() && entries_.back().node == kNoNode);
   if (option != kNoNode) ReportOption(option);

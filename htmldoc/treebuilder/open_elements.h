@@ -108,6 +108,8 @@ class OpenElements {
   void DepthsMayHaveChangedFrom(std::uint32_t slot);
   bool DepthHolds(std::uint32_t slot) const {
     const Entry& e = entries_[slot];
+    // Recorded in this epoch (the usual case): no call can have reached it since.
+    if (e.depth_epoch == depth_epoch_) return e.depth != kDeep;
     return e.depth != kDeep && (stale_from_.empty() || e.depth_epoch >= StaleEpoch(slot));
   }
   std::uint32_t depth_epoch() const { return depth_epoch_; }
@@ -196,7 +198,8 @@ class OpenElements {
   std::vector<std::uint32_t> kind_slots_[kStackKindCount];
   std::uint32_t depth_epoch_ = 0;
   // (slot, epoch) of the calls of DepthsMayHaveChangedFrom that still matter, slots and epochs
-  // increasing: a later call from a lower slot covers every earlier one from above it.
+  // increasing: a later call from a lower slot covers every earlier one from above it. (One from
+  // above the top of the stack holds for no entry: what is pushed later is of a later epoch.)
   std::vector<std::pair<std::uint32_t, std::uint32_t>> stale_from_;
 };
 

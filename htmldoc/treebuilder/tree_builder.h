@@ -224,7 +224,13 @@ class TreeBuilder {
   InsertionPlace AppropriatePlace() { return AppropriatePlace(open_.size() - 1); }
   InsertionPlace AppropriatePlace(std::uint32_t target_position);
   // Inside the open element at slot (its template contents for a template).
-  InsertionPlace PlaceIn(std::uint32_t slot);
+  InsertionPlace PlaceIn(std::uint32_t slot) {
+    const detail::OpenElements::Entry& e = open_.entry(slot);
+    // Template contents count as deep as their template (see DepthOf).
+    const NodeId parent =
+        (e.kinds & detail::kTemplateElement) ? tree_.template_contents(e.node) : e.node;
+    return {parent, kNoNode, OpenDepth(slot)};
+  }
   // Moves a place that is too deep up to the ancestor at depth kMaxDepth - 1.
   void CapDepth(InsertionPlace& place) const;
   // Inserts node at place (after CapDepth) and returns the node's depth.
@@ -233,10 +239,21 @@ class TreeBuilder {
   std::uint32_t DepthOf(NodeId node) const;
   // The depth of the open element at slot: as recorded when it still holds, else walked again
   // (see detail::OpenElements::DepthsMayHaveChangedFrom).
-  std::uint32_t OpenDepth(std::uint32_t slot);
+  std::uint32_t OpenDepth(std::uint32_t slot) {
+    if (!open_.DepthHolds(slot)) return WalkOpenDepth(slot);
+    const detail::OpenElements::Entry& e = open_.entry(slot);
+    CheckRecordedDepth(e.node, e.depth);
+    return e.depth;
+  }
+  std::uint32_t WalkOpenDepth(std::uint32_t slot);
   // With HTMLDOC_CHECK_INVARIANTS (the sanitizer builds and the fuzzers), stops the program when
   // a depth about to be recorded or used is not the node's depth in the tree.
-  void CheckRecordedDepth(NodeId node, std::uint32_t depth);
+  void CheckRecordedDepth([[maybe_unused]] NodeId node, [[maybe_unused]] std::uint32_t depth) {
+#ifdef HTMLDOC_CHECK_INVARIANTS
+    CheckDepthInTree(node, depth);
+#endif
+  }
+  void CheckDepthInTree(NodeId node, std::uint32_t depth);
   NodeId CreateElementForToken(const TokenView& token, Namespace ns, NameId name);
   // https://html.spec.whatwg.org/multipage/parsing.html#insert-an-html-element
   NodeId InsertHtmlElement(const TokenView& token);
@@ -295,7 +312,7 @@ class TreeBuilder {
   std::uint64_t nodes_moved_ = 0;
   // The nodes made as copies into selectedcontent elements, kept or not.
   std::uint64_t copied_nodes_ = 0;
-  std::uint64_t depth_checks_ = 0;  // with HTMLDOC_CHECK_INVARIANTS
+  std::uint32_t depth_check_budget_ = 0;  // with HTMLDOC_CHECK_INVARIANTS
   // The adoption agency algorithm's copy of the stretch of the stack it reorders, and the new
   // order.
   std::vector<detail::OpenElements::Entry> stretch_;

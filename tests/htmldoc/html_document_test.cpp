@@ -305,6 +305,46 @@ TEST(HTMLDocumentTest, DepthCapHoldsForOpenElementsACopyTakesOutOfTheTree) {
   }
 }
 
+// The adoption agency moves the furthest block's subtree, with the open elements in it, up or
+// down; a chain of elements opened in them afterwards must still end at the depth cap exactly: an
+// open element recorded deeper than it is would stop the chain short of the cap, one recorded
+// shallower would let it pass. (The adoption agency itself may put its new element one level
+// past the cap, as in browsers.)
+TEST(HTMLDocumentTest, DepthCapHoldsForOpenElementsTheAdoptionAgencyMoves) {
+  struct Row {
+    const char* name;
+    std::string misnested;
+  };
+  const Row rows[] = {
+      // The end tag's eight rounds move eight of the blocks; the two above them stay open,
+      // lifted by one level in the first round.
+      {"an inline element taken out of the stack", "<a><span>" + Repeat("<div>", 10) + "<i>x</a>"},
+      {"two inline elements taken out", "<a><span><span>" + Repeat("<div>", 10) + "<i>x</a>"},
+      {"a formatting element cloned", "<b><i><div><p>x</b>"},
+      {"a furthest block deep in the stack", "<a>" + Repeat("<div>", 20) + "<a>"},
+  };
+  for (const Row& row : rows) {
+    for (const int above : {400, 480, 500}) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(above));
+      HTMLDocument document;
+      document.write(Repeat("<div>", above) + row.misnested + Repeat("<span>", 200) +
+                     "<img src=deep>");
+      // The image, at the end of the chain.
+      std::size_t last = document.element_count() - 1;
+      while (last > 0 && document.element(last).local_name() != "img") --last;
+      const htmldoc::Element& img = document.element(last);
+      ASSERT_EQ(img.local_name(), "img");
+      std::size_t depth = 1;
+      for (NodeId n = img.parent(); n != Tree::kDocument; n = document.tree().element(n).parent()) {
+        ++depth;
+      }
+      EXPECT_EQ(depth, 512u);
+      EXPECT_LE(MaxDepth(document.tree()), 513u);
+      EXPECT_NE(FindByTagName(*document.all(), "IMG"), nullptr);
+    }
+  }
+}
+
 // The nodes of a parsed page.
 std::size_t NodeCount(const HTMLDocument& document) {
   return document.tree().record_count() + document.tree().text_count();
