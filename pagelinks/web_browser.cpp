@@ -153,6 +153,7 @@ WebBrowser::~WebBrowser() {
 
 void WebBrowser::Navigate(std::string_view address) {
   const std::string uri = NavigationAddress(address);
+  loading_address_ = uri;
   phase_ = Phase::requested;
   ready_state_ = kLoading;
   has_document_ = false;
@@ -185,16 +186,30 @@ void WebBrowser::End() {
   ready_state_ = kComplete;
 }
 
-void WebBrowser::ShowErrorPage(const char* address, std::string_view reason) {
+void WebBrowser::ShowErrorPage(const char* address, std::string_view reason, bool at_address) {
   error_page_ = true;
   phase_ = Phase::error_page_requested;
   ready_state_ = kLoading;
   has_document_ = false;
   // The page's address is the one that failed when it is of the web: a file: address there would
   // give the page process the right to read that folder.
-  const char* page_address = IsWebAddress(address) ? address : "about:blank";
+  const char* page_address = at_address && IsWebAddress(address) ? address : "about:blank";
   webkit_web_view_load_alternate_html(view_, ErrorPage(address, reason).c_str(), page_address,
                                       nullptr);
+}
+
+// Why WebKit committed a web address without loading anything: it keeps some ports closed to
+// web pages (the Fetch Standard's bad ports: 1, 6000 and others) and says nothing of it.
+std::string RefusedByWebKit(const char* address) {
+  std::string reason = "WebKit did not load the address";
+  if (GUri* uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr)) {
+    if (g_uri_get_port(uri) > 0) {
+      reason += ": it does not connect to port " + std::to_string(g_uri_get_port(uri)) +
+                ", which it keeps closed to web pages";
+    }
+    g_uri_unref(uri);
+  }
+  return reason + ".";
 }
 
 // The view reports the loads of every navigation, also of those that a newer one replaced, and
@@ -208,6 +223,8 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
       }
       break;
     case WEBKIT_LOAD_REDIRECTED:
+      if (const char* address = webkit_web_view_get_uri(self.view_))
+        self.loading_address_ = address;
       break;
     case WEBKIT_LOAD_COMMITTED:
       if (self.phase_ == Phase::started) {
@@ -222,7 +239,17 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
       if (self.ignore_finish_) {
         self.ignore_finish_ = false;
       } else if (self.phase_ == Phase::started || self.phase_ == Phase::committed) {
-        self.End();
+        // A web address that came to an empty about:blank: WebKit refused it without a failure.
+        const char* address = webkit_web_view_get_uri(self.view_);
+        if (!self.error_page_ && webkit_web_view_get_main_resource(self.view_) == nullptr &&
+            address != nullptr && std::string_view(address) == "about:blank" &&
+            IsWebAddress(self.loading_address_)) {
+          // Not at that address, which WebKit would refuse again.
+          self.ShowErrorPage(self.loading_address_.c_str(),
+                             RefusedByWebKit(self.loading_address_.c_str()), false);
+        } else {
+          self.End();
+        }
       }
       break;
   }

@@ -95,8 +95,9 @@ class WebBrowser : public Gtk::Box {
                                  gpointer self);
 
   void End();
-  // The latest navigation's page becomes the short page saying why it could not be loaded.
-  void ShowErrorPage(const char* address, std::string_view reason);
+  // The latest navigation's page becomes the short page saying why it could not be loaded, at
+  // that address when at_address and it is of the web, else at about:blank.
+  void ShowErrorPage(const char* address, std::string_view reason, bool at_address = true);
 
   WebKitWebContext* context_ = nullptr;
   WebKitNetworkSession* session_ = nullptr;
@@ -107,8 +108,9 @@ class WebBrowser : public Gtk::Box {
   bool has_document_ = false;  // the latest navigation has a page
   bool page_shown_ = false;    // the view holds a committed page
   bool ignore_finish_ = false;
-  bool error_page_ = false;     // the latest navigation has asked for the error page
-  bool same_document_ = false;  // the history changed before the latest navigation started
+  bool error_page_ = false;      // the latest navigation has asked for the error page
+  bool same_document_ = false;   // the history changed before the latest navigation started
+  std::string loading_address_;  // the latest navigation's address, after its redirects
   std::optional<std::string> process_ended_;
   int downloads_cancelled_ = 0;
 };

@@ -181,6 +181,13 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
       {"typed file:", "file:///etc/passwd", "Addresses of the file: scheme are not followed."},
       // WebKit's own reason, at the same place.
       {"closed port", refusing.Url("/"), "Could not connect to 127.0.0.1: Connection refused"},
+      // Ports WebKit refuses without a word (it connects to neither).
+      {"port 1", "http://127.0.0.1:1/",
+       "WebKit did not load the address: it does not connect to port 1, which it keeps closed "
+       "to web pages."},
+      {"port 6000", "http://127.0.0.1:6000/x.html",
+       "WebKit did not load the address: it does not connect to port 6000, which it keeps "
+       "closed to web pages."},
   };
   form_.set_wait_limit(kAnswerLimit);
   for (const Case& c : cases) {
