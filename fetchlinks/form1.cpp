@@ -4,6 +4,7 @@
 
 #include "download/load_document.h"
 #include "forms/busy_cursor.h"
+#include "forms/frame.h"
 #include "linkcollect/collect_links.h"
 
 namespace fetchlinks {
@@ -19,6 +20,7 @@ constexpr int kPanelHeight = 59;
 TForm1::TForm1(std::optional<std::string> page_address)
     : Form(std::move(page_address), kClientWidth, kClientHeight, kPanelHeight) {
   CheckBox1.set_size_request(167, 17);
+  forms::SetAccessibleName(CheckBox1, "Absolute addresses");
   PanelRow.put(CheckBox1, 96, 34 - kPanelRowTop);
   StatusBar1.set_xalign(0);
   StatusBar1.set_wrap(true);

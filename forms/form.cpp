@@ -24,6 +24,9 @@ Form::Form(std::optional<std::string> page_address, int client_width, int client
   Panel1.append(PanelRow);
 
   SetUpResultArea(Memo1Scroller, Memo1);
+  SetAccessibleName(Edit1, "Page address");
+  SetAccessibleName(Button1, "List links");
+  SetAccessibleName(Memo1, "Result");
 
   Root.append(Panel1);
   Root.append(Memo1Scroller);

@@ -62,4 +62,9 @@ void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo) {
   scroller.set_vexpand(true);
 }
 
+void SetAccessibleName(Gtk::Widget& widget, const char* name) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name,
+                                 -1);
+}
+
 }  // namespace forms

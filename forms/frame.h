@@ -26,4 +26,7 @@ void SetUpAddressBox(Gtk::Entry& edit, int client_width);
 // the pointer passes), filling the rest of the window.
 void SetUpResultArea(Gtk::ScrolledWindow& scroller, Gtk::TextView& memo);
 
+// The name a screen reader says for the widget (else it says the widget's class name).
+void SetAccessibleName(Gtk::Widget& widget, const char* name);
+
 }  // namespace forms

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "forms/frame.h"
 #include "linkcollect/collect_links.h"
 
 namespace pagelinks {
@@ -28,6 +29,9 @@ TForm1::TForm1(std::optional<std::string> page_address)
       }) {
   CheckBox1.set_size_request(177, 17);
   CheckBox2.set_size_request(174, 17);
+  forms::SetAccessibleName(CheckBox1, "Addresses as the browser expands them");
+  forms::SetAccessibleName(CheckBox2, "Absolute addresses");
+  forms::SetAccessibleName(WebBrowser1, "Page");
   PanelRow.put(CheckBox1, 94, 30 - kPanelRowTop);
   PanelRow.put(CheckBox2, 94, 47 - kPanelRowTop);
 

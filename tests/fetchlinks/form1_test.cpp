@@ -75,6 +75,14 @@ TEST_F(Form1Test, StartState) {
   EXPECT_EQ(Memo(), "Memo1");
   // Tab in the result area goes on to the next control instead of typing a tab character.
   EXPECT_FALSE(form_->Memo1.get_accepts_tab());
+  // What a screen reader says for each control.
+  const std::pair<Gtk::Widget*, const char*> names[] = {{&form_->Edit1, "Page address"},
+                                                        {&form_->Button1, "List links"},
+                                                        {&form_->CheckBox1, "Absolute addresses"},
+                                                        {&form_->Memo1, "Result"}};
+  for (const auto& [widget, name] : names) {
+    EXPECT_EQ(gtk_testing::AccessibleNameProblem(*widget, name), "") << name;
+  }
   TForm1 with_address("http://127.0.0.1:1/x.htm");
   EXPECT_EQ(with_address.Edit1.get_text(), "http://127.0.0.1:1/x.htm");
 }

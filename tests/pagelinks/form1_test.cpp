@@ -74,6 +74,17 @@ TEST_F(Form1Test, StartState) {
   EXPECT_EQ(Memo(), "Memo1");
   EXPECT_EQ(form_.WebBrowser1.ReadyState(), WebBrowser::kUninitialized);
   EXPECT_EQ(webkit_web_view_get_uri(form_.WebBrowser1.view()), nullptr);
+  // What a screen reader says for each control.
+  const std::pair<Gtk::Widget*, const char*> names[] = {
+      {&form_.Edit1, "Page address"},
+      {&form_.Button1, "List links"},
+      {&form_.CheckBox1, "Addresses as the browser expands them"},
+      {&form_.CheckBox2, "Absolute addresses"},
+      {&form_.Memo1, "Result"},
+      {&form_.WebBrowser1, "Page"}};
+  for (const auto& [widget, name] : names) {
+    EXPECT_EQ(gtk_testing::AccessibleNameProblem(*widget, name), "") << name;
+  }
   RunUntil([&] { return form_.Root.get_height() == 437; });
   EXPECT_EQ(form_.Root.get_width(), 384);
   EXPECT_EQ(form_.Root.get_height(), 437);

@@ -83,6 +83,16 @@ inline void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "c
 // The text a memo (a result area) shows.
 inline std::string MemoText(Gtk::TextView& memo) { return memo.get_buffer()->get_text().raw(); }
 
+// What is wrong with the name that assistive technologies are given for the widget (its
+// accessible label, as GTK hands it to them), or "" when it is name.
+inline std::string AccessibleNameProblem(Gtk::Widget& widget, const char* name) {
+  char* problem = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()),
+                                                     GTK_ACCESSIBLE_PROPERTY_LABEL, name);
+  const std::string text = problem ? problem : "";
+  g_free(problem);
+  return text;
+}
+
 // Answers with OK every message dialog that opens while it lives, from inside the dialog's own
 // loop, and keeps the title and text of the last one.
 class DialogAnswerer {
