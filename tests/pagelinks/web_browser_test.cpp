@@ -282,6 +282,21 @@ TEST_F(WebBrowserTest, SnapshotReadsNamesThatPrototypesHold) {
   }
 }
 
+// A stop before the navigation's load has started, and the next navigation at once: the new
+// page loads every time.
+TEST_F(WebBrowserTest, ANavigationRightAfterAStopLoads) {
+  server_.Page("/first.html", "<a href=first-link.html>1</a>");
+  server_.Page("/second.html", "<a href=second-link.html>2</a>");
+  server_.Start();
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    browser_.Navigate(Url("/first.html"));
+    browser_.Stop();
+    Load(Url("/second.html?" + std::to_string(i)));
+    EXPECT_EQ(Hrefs(), std::vector<std::string>{"second-link.html"});
+  }
+}
+
 TEST_F(WebBrowserTest, HTMLDocumentsAreThoseOfTheHtmlKind) {
   server_.Page("/page.html", "<p>p");
   server_.Page("/page.xhtml", R"(<html xmlns="http://www.w3.org/1999/xhtml"><body/></html>)",
