@@ -198,13 +198,13 @@ void WebBrowser::ShowErrorPage(const char* address, std::string_view reason, boo
                                       nullptr);
 }
 
-// Why WebKit committed a web address without loading anything: it keeps some ports closed to
-// web pages (the Fetch Standard's bad ports: 1, 6000 and others) and says nothing of it.
+// Why a web address came to an empty about:blank: WebKit keeps some ports closed to web pages
+// (the Fetch Standard's bad ports: 1, 6000 and others) and says nothing of it.
 std::string RefusedByWebKit(const char* address) {
   std::string reason = "WebKit did not load the address";
   if (GUri* uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr)) {
-    if (g_uri_get_port(uri) > 0) {
-      reason += ": it does not connect to port " + std::to_string(g_uri_get_port(uri)) +
+    if (const gint port = g_uri_get_port(uri); port > 0) {
+      reason += ": it does not connect to port " + std::to_string(port) +
                 ", which it keeps closed to web pages";
     }
     g_uri_unref(uri);
