@@ -36,16 +36,6 @@ class MessagePump {
     RunEvents();
   }
 
-  // Blocks in the main context until an event has been handled, or at_most has passed.
-  void WaitForEvent(std::chrono::milliseconds at_most) {
-    const Glib::RefPtr<Glib::TimeoutSource> wake_up =
-        Glib::TimeoutSource::create(static_cast<unsigned>(at_most.count()));
-    wake_up->connect([] { return false; });
-    wake_up->attach(context_);
-    context_->iteration(true);
-    wake_up->destroy();
-  }
-
   // For tests, which act at a point of a run rather than at a moment: the hook runs at the start
   // of every call of the pump (of either kind), before that call's events, for as long as it
   // returns true. The pump calls made inside the hook do not run it again.

@@ -1,6 +1,7 @@
 #include "pagelinks/form1.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "forms/frame.h"
 #include "linkcollect/collect_links.h"
@@ -131,10 +132,8 @@ bool TForm1::Wait(const std::function<bool()>& done) {
       WebBrowser1.Stop();
       return false;
     }
-    // Blocks until the next event (the view's load events end the first wait), or for the time
-    // between two polls of the page (which the second wait asks), then runs what else came.
-    pump_.WaitForEvent(std::chrono::milliseconds(1));
     pump_.RunPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
