@@ -14,54 +14,39 @@ namespace linkcollect {
 namespace detail {
 namespace {
 
-struct ElementRule {
-  std::string_view tag_name;
-  std::string_view attribute;  // empty: the caller's BODY attribute name
-};
-
-// Searched in this order; the first row whose tag name matches exactly (case included) decides.
-constexpr std::array<ElementRule, 7> kElementRules{{
-    {"FRAME", "src"},
-    {"IFRAME", "src"},
-    {"BODY", ""},
-    {"LINK", "href"},
-    {"SCRIPT", "src"},
-    {"A", "href"},
-    {"IMG", "src"},
-}};
-
 constexpr std::size_t kLongestTagName = [] {
   std::size_t longest = 0;
-  for (const ElementRule& rule : kElementRules) longest = std::max(longest, rule.tag_name.size());
+  for (const LinkElementRule& rule : kLinkElementRules)
+    longest = std::max(longest, rule.tag_name.size());
   return longest;
 }();
 
 constexpr std::array<bool, 256> kFirstLetters = [] {
   std::array<bool, 256> first{};
-  for (const ElementRule& rule : kElementRules) {
+  for (const LinkElementRule& rule : kLinkElementRules) {
     first[static_cast<unsigned char>(rule.tag_name[0])] = true;
   }
   return first;
 }();
 
+}  // namespace
+}  // namespace detail
+
 std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
                                               std::string_view body_attribute_name) {
   // Most elements have a name longer than any row's, or one that no row starts with: they are
   // ruled out before any comparison.
-  if (tag_name.empty() || tag_name.size() > kLongestTagName ||
-      !kFirstLetters[static_cast<unsigned char>(tag_name[0])]) {
+  if (tag_name.empty() || tag_name.size() > detail::kLongestTagName ||
+      !detail::kFirstLetters[static_cast<unsigned char>(tag_name[0])]) {
     return std::nullopt;
   }
-  for (const ElementRule& rule : kElementRules) {
+  for (const LinkElementRule& rule : kLinkElementRules) {
     if (rule.tag_name == tag_name) {
       return rule.attribute.empty() ? body_attribute_name : rule.attribute;
     }
   }
   return std::nullopt;
 }
-
-}  // namespace
-}  // namespace detail
 
 LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
                       AttributeFlags flags, std::string_view body_attribute_name,
@@ -74,7 +59,7 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
     // A position without an element (the collection shrank while the pump ran) yields nothing.
     if (const IHTMLElement* element = all->item(i)) {
       std::string value;
-      if (auto attribute = detail::LinkAttribute(element->tagName(), body_attribute_name)) {
+      if (auto attribute = LinkAttribute(element->tagName(), body_attribute_name)) {
         value = element->getAttribute(*attribute, flags).value_or(std::string());
       }
       if (!value.empty()) {

@@ -1,7 +1,9 @@
 // The link walk over a document, duplicate removal and the text for the result area.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,28 @@ namespace linkcollect {
 
 // Shown instead of a list when a page has no link.
 inline constexpr std::string_view kNoLinksMessage = "リンク情報なし";
+
+// An element the walk reads: its tag name, matched exactly (case included), and the attribute
+// that holds its address (empty: the walk's BODY attribute).
+struct LinkElementRule {
+  std::string_view tag_name;
+  std::string_view attribute;
+};
+
+// Searched in this order; the first row whose tag name matches decides.
+inline constexpr std::array<LinkElementRule, 7> kLinkElementRules{{
+    {"FRAME", "src"},
+    {"IFRAME", "src"},
+    {"BODY", ""},
+    {"LINK", "href"},
+    {"SCRIPT", "src"},
+    {"A", "href"},
+    {"IMG", "src"},
+}};
+
+// The attribute the walk reads of an element of this tag name; nullopt for an element it passes.
+std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
+                                              std::string_view body_attribute_name);
 
 // Walks every element of the document in order and lists the address that each linking element
 // names (FRAME, IFRAME src; BODY body_attribute_name; LINK href; SCRIPT src; A href; IMG src).

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "linkcollect/collect_links.h"
 #include "textutil/ascii.h"
 
 namespace pagelinks {
@@ -23,29 +24,30 @@ document instanceof HTMLDocument ||
      document.documentElement.namespaceURI === 'http://www.w3.org/1999/xhtml')
 )";
 
-// Every element of document.all in order. For the attributes that hold an address on an HTML
-// element, the expanded address too: the element's own IDL attribute where it reflects the
-// attribute as a URL (it then differs from the text, and follows the document's encoding),
-// else the text resolved against the document's base URL; null when it does not resolve.
-// Strings go out well-formed, a lone surrogate (which script can put into the DOM) as U+FFFD:
-// JSON.stringify would write it as an escape that the reader rejects. The tables are Maps: in a
-// plain object a page's tag or attribute name such as "constructor" finds the prototype's member.
-constexpr const char* kSnapshotScript = R"((() => {
+// The elements the link walk reads, of document.all in order: those whose tag name, in capitals
+// for an HTML element, names a row of the walk's rules (`rules`, which SnapshotScript writes in,
+// maps it to the attribute the row reads, or to "" for every attribute). Each comes with the
+// attributes that may be the one the walk asks for: those whose name is the row's in any case. For
+// an address attribute of an HTML element, the expanded address too: the element's own IDL
+// attribute where it reflects the attribute as a URL (it then differs from the text, and follows
+// the document's encoding), else the text resolved against the document's base URL; null when it
+// does not resolve. Strings go out well-formed, a lone surrogate (which script can put into the
+// DOM) as U+FFFD: JSON.stringify would write it as an escape that the reader rejects. The tables
+// are Maps: in a plain object a page's tag or attribute name such as "constructor" finds the
+// prototype's member.
+constexpr std::string_view kSnapshotScriptHead = R"((() => {
   const xhtml = 'http://www.w3.org/1999/xhtml';
+  const rules = new Map()";
+constexpr std::string_view kSnapshotScriptTail = R"();
+  let longest = 0;
+  for (const name of rules.keys()) longest = Math.max(longest, name.length);
+  // By local name, the one address attribute of each kind that the walk reads.
   const urlAttributes = new Map(Object.entries({
-    a: ['href'], area: ['href'], link: ['href'], base: ['href'],
-    img: ['src', 'longdesc', 'usemap', 'lowsrc', 'dynsrc'], script: ['src'],
-    frame: ['src', 'longdesc'], iframe: ['src', 'longdesc'], embed: ['src'],
-    input: ['src', 'formaction', 'usemap'], source: ['src'], track: ['src'], audio: ['src'],
-    video: ['src', 'poster'], body: ['background'], table: ['background'], td: ['background'],
-    th: ['background'], form: ['action'], button: ['formaction'], blockquote: ['cite'],
-    q: ['cite'], del: ['cite'], ins: ['cite'], object: ['data', 'codebase', 'usemap'],
-    applet: ['codebase'], html: ['manifest'], head: ['profile'],
+    a: 'href', link: 'href', img: 'src', script: 'src', frame: 'src', iframe: 'src',
+    body: 'background',
   }));
-  const idlNames = new Map(Object.entries({longdesc: 'longDesc', usemap: 'useMap',
-                                           formaction: 'formAction', codebase: 'codeBase'}));
   const expand = (element, name, value) => {
-    const reflected = element[idlNames.get(name) || name];
+    const reflected = element[name];
     if (typeof reflected === 'string' && reflected !== value) return reflected;
     try {
       return new URL(value, document.baseURI).href;
@@ -53,24 +55,54 @@ constexpr const char* kSnapshotScript = R"((() => {
       return null;
     }
   };
-  const all = 'all' in document ? document.all : document.getElementsByTagName('*');
+  const capitals = (name) => name.replace(/[a-z]/g, (letter) => letter.toUpperCase());
+  // document.all's elements in its order (tree order), with no collection to index.
+  const walker = document.createTreeWalker(document, NodeFilter.SHOW_ELEMENT);
   const elements = [];
-  for (let i = 0; i < all.length; i++) {
-    const element = all[i];
+  for (let element = walker.nextNode(); element !== null; element = walker.nextNode()) {
+    const tagName = element.tagName;
+    if (tagName.length > longest) continue;
     const html = element.namespaceURI === xhtml;
-    const names = html ? urlAttributes.get(element.localName) : undefined;
+    // In an HTML document the names come in capitals already.
+    let wanted = rules.get(tagName);
+    if (wanted === undefined && html) wanted = rules.get(capitals(tagName));
+    if (wanted === undefined) continue;
+    const address = html ? urlAttributes.get(element.localName) : undefined;
     const attributes = [];
-    for (const attribute of element.attributes) {
-      const name = attribute.name.toLowerCase();
-      const expanded =
-          names && names.includes(name) ? expand(element, name, attribute.value) : null;
-      attributes.push(attribute.name.toWellFormed(), attribute.value.toWellFormed(),
-                      expanded === null ? null : expanded.toWellFormed());
+    // By name, without making a node of every attribute. getAttribute finds the first attribute
+    // of the name, which for a name in lower case (as the parser writes them) is this one.
+    const names = element.getAttributeNames();
+    for (let j = 0; j < names.length; j++) {
+      const written = names[j];
+      const name = written.toLowerCase();
+      if (wanted !== '' && name !== wanted) continue;
+      const value = written === name && names.indexOf(written) === j
+                        ? element.getAttribute(written)
+                        : element.attributes[j].value;
+      const expanded = name === address ? expand(element, name, value) : null;
+      attributes.push(written.toWellFormed(), value.toWellFormed(),
+                      expanded === null || expanded === value ? null : expanded.toWellFormed());
     }
-    elements.push([element.tagName.toWellFormed(), html, attributes]);
+    elements.push([tagName.toWellFormed(), html, attributes]);
   }
   return JSON.stringify(elements);
 })())";
+
+// The snapshot script with the walk's rules written into it.
+const std::string& SnapshotScript() {
+  static const std::string script = [] {
+    std::string text(kSnapshotScriptHead);
+    text += '[';
+    for (const linkcollect::LinkElementRule& rule : linkcollect::kLinkElementRules) {
+      text += "['" + std::string(rule.tag_name) + "', '" +
+              textutil::AsciiLowercase(rule.attribute) + "'],";
+    }
+    text += ']';
+    text += kSnapshotScriptTail;
+    return text;
+  }();
+  return script;
+}
 
 struct Answer {
   bool done = false;
@@ -186,7 +218,7 @@ std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
 }
 
 std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit) {
-  return EvaluateScript(view, kSnapshotScript, limit);
+  return EvaluateScript(view, SnapshotScript().c_str(), limit);
 }
 
 std::string EvaluateScript(WebKitWebView* view, const char* script,
@@ -267,7 +299,7 @@ bool BrowserDocument::IsHTMLDocument() const {
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
   return std::make_unique<detail::SnapshotCollection>(
-      detail::ParseSnapshot(Evaluate(detail::kSnapshotScript)));
+      detail::ParseSnapshot(Evaluate(detail::SnapshotScript().c_str())));
 }
 
 const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {

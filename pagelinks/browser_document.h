@@ -37,8 +37,10 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // the browser builds for text and images), or an XHTML one; not XML or SVG.
   bool IsHTMLDocument() const;
 
-  // A snapshot of document.all, taken by one script: every element in document order with its
-  // tag name and attributes, URL attributes also as the browser expands them.
+  // A snapshot of the elements of document.all that the link walk reads (linkcollect's
+  // kLinkElementRules), taken by one script: in document order, each with its tag name and the
+  // attributes the walk may ask for (of a BODY, all), URL attributes also as the browser
+  // expands them. The walk gives the same links as over every element.
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
  private:
@@ -83,8 +85,8 @@ class SnapshotElement final : public linkcollect::IHTMLElement {
 };
 
 // The snapshot script's answer: a JSON array of [tagName, true for an HTML element,
-// [name, value, expanded or null, ...]] per element; a lone surrogate in any string comes as
-// U+FFFD.
+// [name, value, expanded or null, ...]] per element (null also for an address the same as the
+// value); a lone surrogate in any string comes as U+FFFD.
 std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit);
 
 // Reads the snapshot script's answer. Throws std::runtime_error on other text.

@@ -162,123 +162,134 @@ TEST_F(WebBrowserTest, TheEndOfThePageProcessIsAnErrorOfDocument) {
   }
 }
 
-TEST_F(WebBrowserTest, SnapshotGivesTagNamesAndAttributesAsWrittenOrExpanded) {
+// The snapshot holds the elements the walk reads, each with the attributes it may ask for.
+TEST_F(WebBrowserTest, SnapshotGivesTheWalksElementsAsWrittenOrExpanded) {
   server_.Page("/dir/page.html", R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><base id=base href="/base/"><title>t</title></head>
-<body id=body background="bg.png">
-<a id=rel HREF="x.html" title="t.html">x</a>
-<a id=spaced href="  spaced.html ">s</a>
-<a id=fragment href="#part">f</a>
-<a id=bad href="http://[bad/">b</a>
-<a id=text title="quote&quot; backslash\ tab&#9;line&#10;日本語 😀">t</a>
-<div id=div href="d.html"></div>
-<img id=img src="i.png">
-<svg><a id=svg href="s.html"></a></svg>
+<html><head><meta charset="utf-8"><base href="/base/"><title>t</title></head>
+<body background="bg.png" text="black">
+<a HREF="x.html" title="t.html">x</a>
+<a href="  spaced.html ">s</a>
+<a href="#part">f</a>
+<a href="http://[bad/">b</a>
+<a href="quote&quot; backslash\ tab&#9;line&#10;日本語 😀">t</a>
+<div href="d.html"></div>
+<img src="i.png" longdesc="l.html">
+<svg><a href="s.html"></a></svg>
 <script>
-const text = document.getElementById('text');
-text.setAttribute('data-lone', '\uD800');
-text.setAttribute('data-swapped', '\uDC00\uD800');
-text.setAttribute('data-controls', '\0\x01\x1f\x7f');
-document.write('<b\uD800 id=written \uDC00x=1>w</b>');
+for (const href of ['\uD800', '\uDC00\uD800', '\0\x01\x1f\x7f']) {
+  const a = document.createElement('a');
+  a.setAttribute('href', href);
+  document.currentScript.before(a);
+}
+// Names the parser would not make: a foreign element named in capitals, an HTML one in
+// lower case, and a second href of another case.
+const svg = document.createElementNS('http://www.w3.org/2000/svg', 'A');
+svg.setAttribute('href', 's.html');
+document.currentScript.before(svg);
+const img = document.createElementNS('http://www.w3.org/1999/xhtml', 'Img');
+img.setAttribute('src', 'lower.png');
+document.currentScript.before(img);
+const twice = document.createElement('a');
+twice.setAttributeNS(null, 'HREF', 'upper.html');
+twice.setAttribute('href', 'lower.html');
+document.currentScript.before(twice);
+document.write('<body \uDC00x=1>');
 </script>
 </body></html>)");
   // 日本 in Shift_JIS: a URL attribute expands its query in the document's encoding.
-  server_.Page("/sjis.html", "<a id=query href=\"?q=\x93\xfa\x96\x7b\">q</a>",
+  server_.Page("/sjis.html", "<a href=\"?q=\x93\xfa\x96\x7b\">q</a>",
                "text/html; charset=shift_jis");
   server_.Page("/page.xhtml",
                R"(<html xmlns="http://www.w3.org/1999/xhtml"><head><title>x</title></head>)"
-               R"(<body><a id="x" href="x.html">x</a></body></html>)",
+               R"(<body><a href="x.html">x</a><Img src="i.png"/></body></html>)",
                "application/xhtml+xml");
   server_.Start();
-  struct Case {
+  const std::string base = Url("/base/");
+  struct Page {
+    const char* path;
+    std::vector<std::string> tag_names;
+  };
+  const Page pages[] = {
+      {"/dir/page.html",
+       {"BODY", "A", "A", "A", "A", "A", "IMG", "A", "A", "A", "A", "IMG", "A", "SCRIPT"}},
+      {"/sjis.html", {"BODY", "A"}},
+      {"/page.xhtml", {"BODY", "A", "IMG"}},
+  };
+  struct Row {
     const char* page;
-    const char* id;
-    const char* tag_name;
+    std::int32_t index;
     const char* attribute;
     linkcollect::AttributeFlags flags;
     std::optional<std::string> value;
   };
-  const std::string base = Url("/base/");
-  const Case cases[] = {
-      {"/dir/page.html", "rel", "A", "href", 0, "x.html"},
-      {"/dir/page.html", "rel", "A", "HREF", 4, base + "x.html"},
-      {"/dir/page.html", "rel", "A", "title", 4, "t.html"},
-      {"/dir/page.html", "rel", "A", "target", 4, std::nullopt},
-      {"/dir/page.html", "spaced", "A", "href", 0, "  spaced.html "},
-      {"/dir/page.html", "spaced", "A", "href", 4, base + "spaced.html"},
-      {"/dir/page.html", "fragment", "A", "href", 4, base + "#part"},
-      {"/dir/page.html", "bad", "A", "href", 4, "http://[bad/"},
-      {"/dir/page.html", "text", "A", "title", 0, "quote\" backslash\\ tab\tline\n日本語 😀"},
-      {"/dir/page.html", "text", "A", "data-lone", 0, "\xEF\xBF\xBD"},
-      {"/dir/page.html", "text", "A", "data-swapped", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"/dir/page.html", "text", "A", "data-controls", 0, std::string("\0\x01\x1f\x7f", 4)},
-      {"/dir/page.html", "written", "B\xEF\xBF\xBD", "\xEF\xBF\xBDx", 0, "1"},
-      {"/dir/page.html", "div", "DIV", "href", 4, "d.html"},
-      {"/dir/page.html", "img", "IMG", "src", 4, base + "i.png"},
-      {"/dir/page.html", "body", "BODY", "background", 4, base + "bg.png"},
-      {"/dir/page.html", "base", "BASE", "href", 4, base},
-      {"/dir/page.html", "svg", "a", "href", 4, "s.html"},
-      {"/dir/page.html", "svg", "a", "HREF", 0, std::nullopt},
-      {"/sjis.html", "query", "A", "href", 0, "?q=日本"},
-      {"/sjis.html", "query", "A", "href", 4, Url("/sjis.html?q=%93%FA%96{")},
-      {"/page.xhtml", "x", "A", "HREF", 4, Url("/x.html")},
+  const Row rows[] = {
+      {"/dir/page.html", 0, "background", 4, base + "bg.png"},
+      {"/dir/page.html", 0, "text", 0, "black"},
+      {"/dir/page.html", 0, "\xEF\xBF\xBDx", 0, "1"},
+      {"/dir/page.html", 1, "href", 0, "x.html"},
+      {"/dir/page.html", 1, "HREF", 4, base + "x.html"},
+      {"/dir/page.html", 1, "title", 0, std::nullopt},
+      {"/dir/page.html", 2, "href", 0, "  spaced.html "},
+      {"/dir/page.html", 2, "href", 4, base + "spaced.html"},
+      {"/dir/page.html", 3, "href", 4, base + "#part"},
+      {"/dir/page.html", 4, "href", 4, "http://[bad/"},
+      {"/dir/page.html", 5, "href", 0, "quote\" backslash\\ tab\tline\n日本語 😀"},
+      {"/dir/page.html", 6, "src", 4, base + "i.png"},
+      {"/dir/page.html", 6, "longdesc", 0, std::nullopt},
+      {"/dir/page.html", 7, "href", 0, "\xEF\xBF\xBD"},
+      {"/dir/page.html", 8, "href", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"/dir/page.html", 9, "href", 0, std::string("\0\x01\x1f\x7f", 4)},
+      {"/dir/page.html", 10, "href", 4, "s.html"},
+      {"/dir/page.html", 10, "HREF", 0, std::nullopt},
+      {"/dir/page.html", 11, "src", 0, "lower.png"},
+      {"/dir/page.html", 12, "href", 0, "upper.html"},
+      {"/sjis.html", 1, "href", 0, "?q=日本"},
+      {"/sjis.html", 1, "href", 4, Url("/sjis.html?q=%93%FA%96{")},
+      {"/page.xhtml", 1, "HREF", 4, Url("/x.html")},
   };
-  std::string loaded;
-  std::unique_ptr<linkcollect::IHTMLElementCollection> all;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.page) + " #" + c.id + " " + c.attribute);
-    if (loaded != c.page) {
-      Load(Url(c.page));
-      all = Snapshot();
-      loaded = c.page;
-      EXPECT_EQ(all->item(0)->tagName(), "HTML");
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.path);
+    Load(Url(page.path));
+    const auto all = Snapshot();
+    std::vector<std::string> tag_names;
+    for (std::int32_t i = 0; i < all->length(); ++i) tag_names.push_back(all->item(i)->tagName());
+    EXPECT_EQ(tag_names, page.tag_names);
+    for (const Row& row : rows) {
+      if (std::string_view(row.page) != page.path) continue;
+      SCOPED_TRACE(std::to_string(row.index) + " " + row.attribute);
+      ASSERT_LT(row.index, all->length());
+      EXPECT_EQ(all->item(row.index)->getAttribute(row.attribute, row.flags), row.value);
     }
-    const linkcollect::IHTMLElement* element = nullptr;
-    for (std::int32_t i = 0; i < all->length() && !element; ++i) {
-      if (all->item(i)->getAttribute("id", 0) == c.id) element = all->item(i);
-    }
-    ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->tagName(), c.tag_name);
-    EXPECT_EQ(element->getAttribute(c.attribute, c.flags), c.value);
   }
 }
 
 // Tag and attribute names that the members of objects' prototypes hold read as any other names
 // (HTML lower-cases them: "constructor", "__proto__" for attributes).
 TEST_F(WebBrowserTest, SnapshotReadsNamesThatPrototypesHold) {
-  server_.Page("/page.html", R"(<body>
-<constructor id=tag x=1></constructor>
-<a id=anchor href=a.html constructor=c.html tostring=t.html __proto__=p.html>a</a>
-<img id=img src=i.png hasownproperty=h.png valueof=v.png>
+  server_.Page("/page.html", R"(<body constructor=c.html tostring=t.html __proto__=p.html>
+<constructor x=1></constructor>
+<a href=a.html constructor=c.html>a</a>
 </body>)");
   server_.Start();
   Load(Url("/page.html"));
   const auto all = Snapshot();
-  const auto find = [&](const char* id) -> const linkcollect::IHTMLElement* {
-    for (std::int32_t i = 0; i < all->length(); ++i) {
-      if (all->item(i)->getAttribute("id", 0) == id) return all->item(i);
-    }
-    return nullptr;
-  };
+  ASSERT_EQ(all->length(), 2);
   struct Row {
-    const char* id;
+    std::int32_t index;
     const char* tag_name;
     const char* attribute;
     linkcollect::AttributeFlags flags;
     std::optional<std::string> value;
   };
   const Row rows[] = {
-      {"tag", "CONSTRUCTOR", "x", 4, "1"},         {"anchor", "A", "href", 4, Url("/a.html")},
-      {"anchor", "A", "constructor", 4, "c.html"}, {"anchor", "A", "tostring", 0, "t.html"},
-      {"anchor", "A", "__proto__", 4, "p.html"},   {"img", "IMG", "src", 4, Url("/i.png")},
-      {"img", "IMG", "valueof", 4, "v.png"},
+      {0, "BODY", "constructor", 4, "c.html"},  {0, "BODY", "tostring", 0, "t.html"},
+      {0, "BODY", "__proto__", 4, "p.html"},    {1, "A", "href", 4, Url("/a.html")},
+      {1, "A", "constructor", 0, std::nullopt},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.id) + " " + row.attribute);
-    const linkcollect::IHTMLElement* element = find(row.id);
-    ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->tagName(), row.tag_name);
-    EXPECT_EQ(element->getAttribute(row.attribute, row.flags), row.value);
+    SCOPED_TRACE(std::to_string(row.index) + " " + row.attribute);
+    EXPECT_EQ(all->item(row.index)->tagName(), row.tag_name);
+    EXPECT_EQ(all->item(row.index)->getAttribute(row.attribute, row.flags), row.value);
   }
 }
 
