@@ -3,6 +3,7 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -34,6 +35,19 @@ class MessagePump {
   void RunPending() {
     if (call_hook_) RunCallHook();
     RunEvents();
+  }
+
+  // Blocks in the main context until it has handled an event, or at_most has passed. (The
+  // wake-up is GLib's own source: glibmm's wrapper of a source that has fired may be gone.)
+  void WaitForEvent(std::chrono::milliseconds at_most) {
+    GSource* wake_up =
+        g_timeout_source_new(static_cast<guint>(std::max<long long>(0, at_most.count())));
+    g_source_set_callback(
+        wake_up, [](gpointer) { return gboolean(G_SOURCE_REMOVE); }, nullptr, nullptr);
+    g_source_attach(wake_up, context_->gobj());
+    context_->iteration(true);
+    g_source_destroy(wake_up);
+    g_source_unref(wake_up);
   }
 
   // For tests, which act at a point of a run rather than at a moment: the hook runs at the start

@@ -1,7 +1,6 @@
 #include "pagelinks/form1.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "forms/frame.h"
 #include "linkcollect/collect_links.h"
@@ -15,6 +14,9 @@ constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 70;
 constexpr int kStripHeight = 73;
 constexpr int kSplitterHeight = 3;
+
+// How often the wait for the complete document asks the page before the view's load has ended.
+constexpr std::chrono::milliseconds kQuestionInterval(8);
 
 }  // namespace
 
@@ -96,7 +98,7 @@ void TForm1::RunSteps() {
   // none comes in time, whatever the page process is doing is of no more use.
   WebBrowser1.Navigate(page_address);
   stages_.back() = RunStage::waiting_for_browser;
-  if (!Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; })) {
+  if (!Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; }, wait_limit_)) {
     WebBrowser1.EndPageProcess();
     return;
   }
@@ -104,9 +106,19 @@ void TForm1::RunSteps() {
   const std::unique_ptr<BrowserDocument> document = WebBrowser1.Document(wait_limit_);
   if (!document) return;
   const BrowserDocument& html_document = AsHTMLDocument(*document);
-  // Then it waits until the document has loaded completely.
+  // Then it waits until the document has loaded completely. The page is asked once the view's
+  // load has finished (which it does at the document's load event), and now and then before,
+  // for a document that completes while the view goes on loading.
   stages_.back() = RunStage::waiting_for_document;
-  const bool complete = Wait([&html_document] { return html_document.readyState() == "complete"; });
+  auto next_question = std::chrono::steady_clock::now();
+  const bool complete = Wait(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (WebBrowser1.ReadyState() != WebBrowser::kComplete && now < next_question) return false;
+        next_question = now + kQuestionInterval;
+        return html_document.readyState() == "complete";
+      },
+      kQuestionInterval);
   // A page that does not complete may go on working: once the walk has read it, its process is
   // ended, however the walk ends.
   struct EndPageProcessUnlessComplete {
@@ -125,15 +137,18 @@ void TForm1::RunSteps() {
   Memo1.get_buffer()->set_text(linkcollect::LinkResultText(links));
 }
 
-bool TForm1::Wait(const std::function<bool()>& done) {
+bool TForm1::Wait(const std::function<bool()>& done, std::chrono::milliseconds poll) {
   const auto deadline = std::chrono::steady_clock::now() + wait_limit_;
   while (!done()) {
-    if (closed_during_run() || std::chrono::steady_clock::now() >= deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (closed_during_run() || now >= deadline) {
       WebBrowser1.Stop();
       return false;
     }
+    // The view's events, and the close, come as events of the main context.
+    pump_.WaitForEvent(
+        std::min(poll, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
     pump_.RunPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }

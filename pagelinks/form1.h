@@ -52,10 +52,10 @@ class TForm1 : public forms::Form {
   // Ends the page's process.
   void OnCloseDuringRun() override;
   void RunSteps();
-  // Polls until the condition holds, the test first; between tests the pending events run and
-  // the thread pauses 1 ms. Past the wait limit the navigation is stopped and the wait ends;
-  // false then.
-  bool Wait(const std::function<bool()>& done);
+  // Tests the condition until it holds, first at once; between tests the main context runs,
+  // blocking until its next event or for at most `poll`. Past the wait limit the navigation is
+  // stopped and the wait ends; false then.
+  bool Wait(const std::function<bool()>& done, std::chrono::milliseconds poll);
   // The walk's message pump; it ends the walk by throwing once the window has been closed.
   void PumpDuringWalk();
   bool MoveFocus(bool forward);
