@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "pagelinks/browser_document.h"
-#include "pagelinks/web_browser.h"
+#include "browser/browser_document.h"
+#include "browser/web_browser.h"
 #include "tests/oracle/read_file.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
@@ -38,7 +38,7 @@ class LoadedPage {
     browser_.Navigate(server_.Url("/large.html"));
     const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     const auto complete = [this] {
-      return browser_.ReadyState() == pagelinks::WebBrowser::kComplete;
+      return browser_.ReadyState() == browser::WebBrowser::kComplete;
     };
     gtk_testing::RunUntil(
         [&] { return complete() || std::chrono::steady_clock::now() > deadline; });
@@ -46,13 +46,13 @@ class LoadedPage {
   }
 
   bool loaded() const { return loaded_; }
-  pagelinks::WebBrowser& browser() { return browser_; }
+  browser::WebBrowser& browser() { return browser_; }
 
  private:
   std::string page_;
   testing_servers::HttpServer server_;
   Gtk::Window window_;
-  pagelinks::WebBrowser browser_;
+  browser::WebBrowser browser_;
   bool loaded_ = false;
 };
 
@@ -71,10 +71,10 @@ BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTim
 
 void BM_ReadSnapshot(benchmark::State& state) {
   if (!g_page->loaded()) return state.SkipWithError("the large page did not load");
-  const std::string text = pagelinks::detail::SnapshotText(g_page->browser().view(), kAnswerLimit);
+  const std::string text = browser::detail::SnapshotText(g_page->browser().view(), kAnswerLimit);
   std::size_t elements = 0;
   for (auto _ : state) {
-    elements = pagelinks::detail::ParseSnapshot(text).size();
+    elements = browser::detail::ParseSnapshot(text).size();
   }
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["json_bytes"] = static_cast<double>(text.size());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "browser/link_listing.h"
 #include "forms/frame.h"
-#include "linkcollect/collect_links.h"
 
 namespace pagelinks {
 namespace {
@@ -14,9 +14,6 @@ constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 70;
 constexpr int kStripHeight = 73;
 constexpr int kSplitterHeight = 3;
-
-// How often the wait for the complete document asks the page before the view's load has ended.
-constexpr std::chrono::milliseconds kQuestionInterval(8);
 
 }  // namespace
 
@@ -94,63 +91,25 @@ void TForm1::RunSteps() {
   Memo1.get_buffer()->set_text("");
   const std::string page_address = Edit1.get_text();
   const linkcollect::AttributeFlags flags = CheckBox1.get_active() ? 4 : 0;
-  // The strip loads the address; the run waits until the browser has a document to read. When
-  // none comes in time, whatever the page process is doing is of no more use.
-  WebBrowser1.Navigate(page_address);
-  stages_.back() = RunStage::waiting_for_browser;
-  if (!Wait([this] { return WebBrowser1.ReadyState() >= WebBrowser::kInteractive; }, wait_limit_)) {
-    WebBrowser1.EndPageProcess();
-    return;
+  browser::Listing listing = browser::ListLinks(
+      WebBrowser1, page_address, flags,
+      {.pump = pump_,
+       .wait_limit = wait_limit_,
+       .entering =
+           [this](browser::ListingStage stage) {
+             stages_.back() = stage == browser::ListingStage::waiting_for_browser
+                                  ? RunStage::waiting_for_browser
+                              : stage == browser::ListingStage::waiting_for_document
+                                  ? RunStage::waiting_for_document
+                                  : RunStage::walking;
+           },
+       .cancelled = [this] { return closed_during_run(); },
+       .absolute_option = [this] { return CheckBox2.get_active(); },
+       .walk_pump = [this] { PumpDuringWalk(); }});
+  // The list and the document are released when this returns, however it returns.
+  if (listing.end == browser::Listing::End::listed) {
+    Memo1.get_buffer()->set_text(linkcollect::LinkResultText(listing.links));
   }
-  // Without a document the run ends quietly; a document of another kind than HTML is an error.
-  const std::unique_ptr<BrowserDocument> document = WebBrowser1.Document(wait_limit_);
-  if (!document) return;
-  const BrowserDocument& html_document = AsHTMLDocument(*document);
-  // Then it waits until the document has loaded completely. The page is asked once the view's
-  // load has finished (which it does at the document's load event), and now and then before,
-  // for a document that completes while the view goes on loading.
-  stages_.back() = RunStage::waiting_for_document;
-  auto next_question = std::chrono::steady_clock::now();
-  const bool complete = Wait(
-      [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (WebBrowser1.ReadyState() != WebBrowser::kComplete && now < next_question) return false;
-        next_question = now + kQuestionInterval;
-        return html_document.readyState() == "complete";
-      },
-      kQuestionInterval);
-  // A page that does not complete may go on working: once the walk has read it, its process is
-  // ended, however the walk ends.
-  struct EndPageProcessUnlessComplete {
-    WebBrowser& browser;
-    bool complete;
-    ~EndPageProcessUnlessComplete() {
-      if (!complete) browser.EndPageProcess();
-    }
-  } end_page_process{WebBrowser1, complete};
-  // The walk lists the links into Memo1; the list and the document are released when this
-  // returns, however it returns.
-  stages_.back() = RunStage::walking;
-  linkcollect::LinkList links = linkcollect::CollectLinks(
-      html_document, page_address, flags, "background", [this] { return CheckBox2.get_active(); },
-      [this] { PumpDuringWalk(); });
-  Memo1.get_buffer()->set_text(linkcollect::LinkResultText(links));
-}
-
-bool TForm1::Wait(const std::function<bool()>& done, std::chrono::milliseconds poll) {
-  const auto deadline = std::chrono::steady_clock::now() + wait_limit_;
-  while (!done()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (closed_during_run() || now >= deadline) {
-      WebBrowser1.Stop();
-      return false;
-    }
-    // The view's events, and the close, come as events of the main context.
-    pump_.WaitForEvent(
-        std::min(poll, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
-    pump_.RunPending();
-  }
-  return true;
 }
 
 void TForm1::PumpDuringWalk() {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/web_browser.h"
 #include "forms/form.h"
 #include "pagelinks/splitter.h"
-#include "pagelinks/web_browser.h"
 
 namespace pagelinks {
 
@@ -40,7 +40,7 @@ class TForm1 : public forms::Form {
   // strip and the splitter between the panel and Memo1.
   Gtk::CheckButton CheckBox1{"getAttribute : lFlags = 4"};
   Gtk::CheckButton CheckBox2{"AbsoluteURL"};
-  WebBrowser WebBrowser1;
+  browser::WebBrowser WebBrowser1;
   Splitter Splitter1;
 
   // The controls that Tab visits, in order.
@@ -52,10 +52,6 @@ class TForm1 : public forms::Form {
   // Ends the page's process.
   void OnCloseDuringRun() override;
   void RunSteps();
-  // Tests the condition until it holds, first at once; between tests the main context runs,
-  // blocking until its next event or for at most `poll`. Past the wait limit the navigation is
-  // stopped and the wait ends; false then.
-  bool Wait(const std::function<bool()>& done, std::chrono::milliseconds poll);
   // The walk's message pump; it ends the walk by throwing once the window has been closed.
   void PumpDuringWalk();
   bool MoveFocus(bool forward);

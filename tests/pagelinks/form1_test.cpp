@@ -11,6 +11,9 @@
 namespace pagelinks {
 namespace {
 
+using browser::WebBrowser;
+namespace detail = browser::detail;
+
 using gtk_testing::Click;
 using gtk_testing::DialogAnswerer;
 using gtk_testing::InsidePump;

@@ -13,6 +13,9 @@
 namespace pagelinks {
 namespace {
 
+using browser::WebBrowser;
+namespace detail = browser::detail;
+
 using gtk_testing::Click;
 using gtk_testing::RunUntil;
 using pagelinks_testing::Gate;

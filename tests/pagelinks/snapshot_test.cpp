@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
-#include "pagelinks/web_browser.h"
 #include "pagelinks_test_support.h"
 
-namespace pagelinks {
+namespace browser {
 namespace {
 
 using gtk_testing::RunUntil;
@@ -249,4 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Pages, SnapshotTest, ::testing::ValuesIn(ComparedPages(
                          });
 
 }  // namespace
-}  // namespace pagelinks
+}  // namespace browser

@@ -1,6 +1,6 @@
 // The browser adapter over the real WebKit engine, against pages on 127.0.0.1: the states of a
 // navigation and the document snapshot.
-#include "pagelinks/web_browser.h"
+#include "browser/web_browser.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
@@ -10,7 +10,7 @@
 
 #include "pagelinks_test_support.h"
 
-namespace pagelinks {
+namespace browser {
 namespace {
 
 using gtk_testing::RunUntil;
@@ -332,4 +332,4 @@ TEST_F(WebBrowserTest, HTMLDocumentsAreThoseOfTheHtmlKind) {
 }
 
 }  // namespace
-}  // namespace pagelinks
+}  // namespace browser

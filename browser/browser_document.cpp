@@ -1,4 +1,4 @@
-#include "pagelinks/browser_document.h"
+#include "browser/browser_document.h"
 
 #include <glibmm/main.h>
 #include <simdjson.h>
@@ -8,13 +8,13 @@
 #include "linkcollect/collect_links.h"
 #include "textutil/ascii.h"
 
-namespace pagelinks {
+namespace browser {
 namespace detail {
 namespace {
 
 // The world our scripts run in: the page's DOM, but none of the page's own scripts' globals or
 // changes to the built-in prototypes.
-constexpr const char* kWorldName = "pagelinks";
+constexpr const char* kWorldName = "link-walk";
 
 constexpr const char* kReadyStateScript = "document.readyState";
 
@@ -307,4 +307,4 @@ const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {
   return document;
 }
 
-}  // namespace pagelinks
+}  // namespace browser

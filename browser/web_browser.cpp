@@ -1,4 +1,4 @@
-#include "pagelinks/web_browser.h"
+#include "browser/web_browser.h"
 
 #include <glibmm/wrap.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include "linkcollect/absolute_url.h"
 #include "textutil/ascii.h"
 
-namespace pagelinks {
+namespace browser {
 namespace {
 
 // RFC 3986's scheme followed by ":", unless what follows is a port (digits, then the end or
@@ -360,4 +360,4 @@ void WebBrowser::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* downlo
   ++static_cast<WebBrowser*>(data)->downloads_cancelled_;
 }
 
-}  // namespace pagelinks
+}  // namespace browser

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "pagelinks/browser_document.h"
+#include "browser/browser_document.h"
 
-namespace pagelinks {
+namespace browser {
 
 // The address the browser loads for the one typed: white space around it dropped, and
 // "http://" put in front when it names no scheme ("host:port/..." names none).
@@ -115,4 +115,4 @@ class WebBrowser : public Gtk::Box {
   int downloads_cancelled_ = 0;
 };
 
-}  // namespace pagelinks
+}  // namespace browser

@@ -14,7 +14,7 @@
 
 #include "linkcollect/document.h"
 
-namespace pagelinks {
+namespace browser {
 
 // Why the page's process ended, as the user reads it.
 const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason);
@@ -102,4 +102,4 @@ std::string EvaluateScript(WebKitWebView* view, const char* script,
                            std::chrono::milliseconds limit);
 
 }  // namespace detail
-}  // namespace pagelinks
+}  // namespace browser

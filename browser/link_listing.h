@@ -1,0 +1,56 @@
+// One listing of a page in the browser, as the pagelinks window and listlinks --render run it:
+// the view loads the address; the listing waits until the browser has a document, then until the
+// document has loaded completely, and walks it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "browser/web_browser.h"
+#include "forms/message_pump.h"
+#include "linkcollect/collect_links.h"
+
+namespace browser {
+
+enum class ListingStage { waiting_for_browser, waiting_for_document, walking };
+
+// What the caller lends a listing.
+struct ListingHost {
+  forms::MessagePump& pump;
+  // Each wait ends after this long at most, and the navigation is stopped; so does each answer of
+  // the page. Read at the start of each (the window's limit may change during a run).
+  const std::chrono::milliseconds& wait_limit;
+  // Told as the listing enters each stage.
+  std::function<void(ListingStage)> entering = [](ListingStage) {};
+  // Asked between a wait's tests: true ends the wait as at its limit.
+  std::function<bool()> cancelled = [] { return false; };
+  // Asked for each value whether to make it absolute (CollectLinks' absolute_option).
+  std::function<bool()> absolute_option = [] { return false; };
+  // Runs once after each element of the walk; it may end the walk by throwing.
+  std::function<void()> walk_pump = [] {};
+};
+
+struct Listing {
+  enum class End {
+    listed,       // the walk ran: links holds its list
+    no_document,  // the navigation gave no document (a download, say)
+    not_loaded,   // the first wait ended without a document: past its limit or cancelled
+  };
+  End end = End::listed;
+  // Whether the document had loaded completely before the walk (else the second wait ended
+  // first, and the page's process was ended after the walk).
+  bool complete = true;
+  linkcollect::LinkList links;
+};
+
+// Lists the links of the page at `address` in the browser: the walk over the document with the
+// given attribute flags, "background" for BODY, and the address as the page address. A document
+// of another kind than HTML is an error ("Interface not supported"); so are the document's own
+// errors. The first wait ends at interactive or complete, the second at complete; between their
+// tests the main context runs until its next event. A page whose first wait ends has its process
+// ended; so has a page that did not complete, once the walk has read it.
+Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::AttributeFlags flags,
+                  const ListingHost& host);
+
+}  // namespace browser
