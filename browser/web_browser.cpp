@@ -160,6 +160,7 @@ void WebBrowser::Navigate(std::string_view address) {
   error_page_ = false;
   same_document_ = false;
   process_ended_.reset();
+  load_failure_.reset();
   if (!Followed(uri)) {
     ShowErrorPage(uri.c_str(), NotFollowed(uri, false));
     return;
@@ -188,6 +189,7 @@ void WebBrowser::End() {
 
 void WebBrowser::ShowErrorPage(const char* address, std::string_view reason, bool at_address) {
   error_page_ = true;
+  load_failure_ = std::string(reason);
   phase_ = Phase::error_page_requested;
   ready_state_ = kLoading;
   has_document_ = false;

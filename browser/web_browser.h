@@ -63,6 +63,10 @@ class WebBrowser : public Gtk::Box {
   // answer.
   std::unique_ptr<BrowserDocument> Document(std::chrono::milliseconds answer_limit) const;
 
+  // Why the latest navigation's page could not be loaded, when it could not (the strip then
+  // shows the short page saying so).
+  const std::optional<std::string>& load_failure() const { return load_failure_; }
+
   // Stops the current navigation; ReadyState reads kComplete from then on.
   void Stop();
 
@@ -112,6 +116,7 @@ class WebBrowser : public Gtk::Box {
   bool same_document_ = false;   // the history changed before the latest navigation started
   std::string loading_address_;  // the latest navigation's address, after its redirects
   std::optional<std::string> process_ended_;
+  std::optional<std::string> load_failure_;
   int downloads_cancelled_ = 0;
 };
 

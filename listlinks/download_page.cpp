@@ -23,4 +23,7 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
   return download::LoadHTMLDocument(http, options.source, document, {}, &reason);
 }
 
+// listlinks hands --render over itself, before any download.
+std::string HandOverToRenderer(char* const[]) { return "listlinks-download does not render"; }
+
 }  // namespace listlinks

@@ -17,15 +17,17 @@
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
+#include "listlinks/link_output.h"
 #include "listlinks/options.h"
 #include "listlinks/page_at_address.h"
 #include "textutil/ascii.h"
 
 namespace {
 
-constexpr int kLinksFound = 0;
-constexpr int kNoLinks = 1;
-constexpr int kFailure = 2;
+using listlinks::Complain;
+using listlinks::kFailure;
+using listlinks::kLinksFound;
+using listlinks::WriteOut;
 
 // The bytes of a file or of standard input, in a buffer that is not cleared first (pages can be
 // tens of megabytes).
@@ -81,24 +83,6 @@ class SourceBytes {
   std::size_t capacity_ = 0;
 };
 
-// Writes a message line to standard error. Through stdio, not iostreams: a run that starts the
-// streams' machinery pays for it on every page.
-void Complain(const std::string& message) {
-  const std::string line = message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-// Writes the text to standard output; false, with the reason on standard error, when any of it
-// is lost (a full disk, a closed pipe with SIGPIPE ignored).
-bool WriteOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
-    return true;
-  }
-  const int error = errno;
-  Complain(std::string("listlinks: cannot write output: ") + std::strerror(error));
-  return false;
-}
-
 // The file: address of a file, as a browser shows the file it opened: its absolute path, with
 // the bytes that a path may not hold percent-encoded (RFC 8089, RFC 3986 section 3.3).
 std::string FileAddress(const std::string& path) {
@@ -120,6 +104,11 @@ std::string FileAddress(const std::string& path) {
 }
 
 int Run(const listlinks::Options& options, char* const argv[]) {
+  if (options.render) {
+    std::string reason = listlinks::HandOverToRenderer(argv);
+    Complain("listlinks: cannot render " + options.source + ": " + reason);
+    return kFailure;
+  }
   htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
@@ -148,21 +137,7 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   linkcollect::LinkList& links =
       listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
           document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {}));
-  if (links.empty()) {
-    Complain(std::string(linkcollect::kNoLinksMessage));
-    return kNoLinks;
-  }
-  // The repeats go as LinkResultText removes them; its CR LF text is not needed here.
-  linkcollect::DeleteDuplicates(links);
-  std::size_t out_size = 0;
-  for (const std::string& link : links.entries()) out_size += link.size() + 1;
-  std::string out;
-  out.reserve(out_size);
-  for (const std::string& link : links.entries()) {
-    out += link;
-    out += '\n';
-  }
-  return WriteOut(out) ? kLinksFound : kFailure;
+  return listlinks::PrintLinks(links);
 }
 
 }  // namespace
@@ -198,6 +173,10 @@ int main(int argc, char** argv) {
         "                     (default 256M)\n"
         "  --cacert FILE      trust the certificate authorities of FILE (PEM) instead\n"
         "                     of the system's; SSL_CERT_FILE and SSL_CERT_DIR are honoured\n"
+        "  --render           list the document the browser builds for the page, scripts\n"
+        "                     and all, as pagelinks does (WebKit, on a display of the\n"
+        "                     run's own: no window shows, and none is needed)\n"
+        "  --expand           with --render: addresses as the browser expands them\n"
         "  -h, --help, --version\n\n"
         "Exit status: 0 links found, 1 none, 2 a failed download, an unreadable file,\n"
         "lost output or bad arguments.\n";

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "textutil/ascii.h"
 
@@ -75,6 +76,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.cacert = value(argument);
     } else if (!only_operands && argument.starts_with("--cacert=")) {
       options.cacert = argument.substr(9);
+    } else if (!only_operands && argument == "--render") {
+      options.render = true;
+    } else if (!only_operands && argument == "--expand") {
+      options.expand = true;
     } else if (!only_operands && (argument == "-h" || argument == "--help")) {
       options.help = true;
     } else if (!only_operands && argument == "--version") {
@@ -90,6 +95,21 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (!have_source && !options.help && !options.version) {
     throw UsageError("an ADDRESS, FILE or - is needed");
+  }
+  if (options.help || options.version) return options;
+  if (options.expand && !options.render) throw UsageError("--expand needs --render");
+  if (options.render) {
+    // The browser has limits and certificates of its own, and the page's address is its base.
+    for (const auto& [given, name] : {std::pair{options.timeout_seconds.has_value(), "--timeout"},
+                                      std::pair{options.max_time_seconds.has_value(), "--max-time"},
+                                      std::pair{options.max_size.has_value(), "--max-size"},
+                                      std::pair{options.cacert.has_value(), "--cacert"},
+                                      std::pair{options.base.has_value(), "--base"}}) {
+      if (given) throw UsageError(std::string(name) + " does not apply to --render");
+    }
+    if (options.source.find("://") == std::string::npos) {
+      throw UsageError("--render needs a page ADDRESS, not a file or standard input");
+    }
   }
   // A file's links resolve against its file: address; standard input has none.
   if (options.absolute && !options.base && options.source == "-" && !options.help &&

@@ -12,7 +12,8 @@ namespace listlinks {
 inline constexpr const char* kUsage =
     "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS]\n"
     "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
-    "                 ADDRESS|FILE|-";
+    "                 ADDRESS|FILE|-\n"
+    "       listlinks --render [--expand] [-a|--absolute] ADDRESS";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -27,6 +28,8 @@ struct Options {
   std::optional<int> max_time_seconds;  // the download's total limit
   std::optional<std::size_t> max_size;  // the most bytes a page may have
   std::optional<std::string> cacert;    // certificate authorities to trust, instead of the system's
+  bool render = false;                  // list the document the browser builds, scripts and all
+  bool expand = false;                  // with render: addresses as the browser expands them
   bool help = false;
   bool version = false;
   std::string source;  // a page address (holds "://"), a file, or "-" for standard input

@@ -1,4 +1,4 @@
-// How listlinks gets a page given by its address.
+// How listlinks gets a page given by its address, and hands --render over.
 //
 // listlinks itself reads files and standard input only, and is linked statically, so that a
 // start maps nothing but the program: no dynamic loader, no libraries to relocate. A page
@@ -19,5 +19,9 @@ namespace listlinks {
 // listlinks-download, run with argv.
 bool LoadPageAtAddress(const Options& options, char* const argv[], htmldoc::HTMLDocument& document,
                        std::string& reason);
+
+// Becomes listlinks-render, the program that lists the document the browser builds, run with
+// argv; returns only when it cannot, with the reason.
+std::string HandOverToRenderer(char* const argv[]);
 
 }  // namespace listlinks

@@ -190,10 +190,10 @@ class SnapshotTest : public ::testing::TestWithParam<std::string> {
         "application/xhtml+xml");
     server_.server().set_mount_point("/site", EXAMPLES_SITE);
     // The generated and the real pages name addresses on other hosts, and thousands of their
-    // own: their policy loads none of them.
+    // own: their policy loads none of them, and their hints to look hosts up are made inert.
     const auto unloaded = [](httplib::Response& response, const std::filesystem::path& file) {
       response.set_header("Content-Security-Policy", "default-src 'none'");
-      response.set_content(FileText(file), "text/html");
+      response.set_content(testing_servers::WithInertHints(FileText(file)), "text/html");
     };
     server_.server().Get("/generated.html",
                          [unloaded](const httplib::Request&, httplib::Response& response) {

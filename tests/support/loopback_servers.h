@@ -21,10 +21,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "textutil/ascii.h"
 
 namespace testing_servers {
 
@@ -210,5 +213,19 @@ class RefusingPort {
   int socket_;
   int port_ = 0;
 };
+
+// A page for WebKit with its hints to reach hosts ahead of need made inert (one letter changed, so that
+// its size stays): WebKit looks up the hosts of <link rel=dns-prefetch> whatever the page's
+// Content-Security-Policy says, and nothing may leave 127.0.0.1. Preconnect hints alike.
+inline std::string WithInertHints(std::string page) {
+  for (const std::string_view hint : {"dns-prefetch", "preconnect"}) {
+    for (std::size_t at = 0;
+         (at = textutil::FindIgnoringAsciiCase(page, hint, at)) != std::string::npos;
+         at += hint.size()) {
+      page[at] = 'x';
+    }
+  }
+  return page;
+}
 
 }  // namespace testing_servers

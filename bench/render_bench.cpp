@@ -1,0 +1,356 @@
+// What pagelinks costs on top of WebKit's own load of a page. For each page, in one process:
+//
+//   bare       a plain WebKit web view made as pagelinks' strip makes its own (an ephemeral
+//              network session, a web context with the same memory-pressure settings, no
+//              signal handlers of the strip's) in a window of the strip's size, 384 x 73; timed
+//              from webkit_web_view_load_uri to the load's WEBKIT_LOAD_FINISHED.
+//   pagelinks  a pagelinks window with the page's address in Edit1; Button1Click timed, which
+//              returns when the run is over (the page loaded, completed, and its links listed
+//              in Memo1, which must not be empty then).
+//
+// Both are warm: each loads the page once untimed, then the rounds alternate the two, on the
+// same view and the same window throughout. The table gives the medians and their ratio, which
+// must stay within kBound; the exit status is 1 when a page misses it or fails to load.
+//
+// The pages: a one-line page, the real pages of TEST_PAGES (skipped when that folder is absent),
+// and the generated 1.8 MB and 18 MB pages (targets medium_page and large_page; bench/run builds
+// them). All are served from 127.0.0.1 under a policy that fetches none of the resources they
+// name, their DNS-prefetch hints made inert. Needs a display (bench/run gives it Xvfb's), and up to
+// a few GB of memory for the 18 MB page: run one such program at a time.
+//
+//   render_bench [--runs=N] [--pages=SUBSTRING] [--medium_page=FILE] [--large_page=FILE]
+#include <glibmm/main.h>
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "browser/web_browser.h"
+#include "pagelinks/form1.h"
+#include "tests/oracle/read_file.h"
+#include "tests/support/gtk_test_support.h"
+#include "tests/support/loopback_servers.h"
+#include "textutil/ascii.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBound = 1.5;
+constexpr int kStripWidth = 384;
+constexpr int kStripHeight = 73;
+// Far past any page's load here; only a load that never ends reaches it.
+constexpr std::chrono::seconds kLoadLimit(120);
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Page {
+  std::string name;
+  std::string body;
+};
+
+// One timing, or why there is none.
+struct Timing {
+  double ms = 0;
+  std::string error;
+};
+
+// How often WebKit has ended a view's page process, past the memory bound or otherwise: the next
+// load then starts a new process, and a run may still have succeeded.
+class ProcessEnds {
+ public:
+  explicit ProcessEnds(WebKitWebView* view) : view_(view) {
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&ProcessEnds::OnEnded), this);
+  }
+  ~ProcessEnds() { g_signal_handlers_disconnect_by_data(view_, this); }
+  ProcessEnds(const ProcessEnds&) = delete;
+  ProcessEnds& operator=(const ProcessEnds&) = delete;
+
+  int count() const { return count_; }
+
+ private:
+  static void OnEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    ++static_cast<ProcessEnds*>(data)->count_;
+  }
+
+  WebKitWebView* view_;
+  int count_ = 0;
+};
+
+// A web view made as browser::WebBrowser makes its own, with only the handlers that time its
+// loads, alone in a window of the strip's size.
+class BareView {
+ public:
+  BareView() {
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, browser::PageMemoryLimit());
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+    context_ = WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
+    session_ = webkit_network_session_new_ephemeral();
+    view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_, nullptr)));
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&BareView::OnLoadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(&BareView::OnLoadFailed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&BareView::OnTerminated), this);
+    view_widget_ = Glib::wrap(GTK_WIDGET(view_));
+    // Not resizable, the window takes the view's size and no more.
+    view_widget_->set_size_request(kStripWidth, kStripHeight);
+    window_.set_resizable(false);
+    window_.set_child(*view_widget_);
+    window_.present();
+  }
+  ~BareView() {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    window_.unset_child();
+    g_object_unref(view_);
+    g_object_unref(session_);
+    g_object_unref(context_);
+  }
+  BareView(const BareView&) = delete;
+  BareView& operator=(const BareView&) = delete;
+
+  WebKitWebView* view() const { return view_; }
+  Gtk::Widget& view_widget() { return *view_widget_; }
+
+  Timing Load(const std::string& address) {
+    gtk_testing::RunPending();
+    loading_ = true;
+    ended_ = false;
+    error_.clear();
+    const Clock::time_point start = Clock::now();
+    webkit_web_view_load_uri(view_, address.c_str());
+    const Clock::time_point deadline = start + kLoadLimit;
+    auto context = Glib::MainContext::get_default();
+    // A wake-up every second, so that the deadline is seen while nothing happens.
+    sigc::connection tick = Glib::signal_timeout().connect_seconds([] { return true; }, 1);
+    while (!ended_ && Clock::now() < deadline) context->iteration(true);
+    tick.disconnect();
+    loading_ = false;
+    if (!ended_) {
+      return {0, "the load did not end within " + std::to_string(kLoadLimit.count()) + " s"};
+    }
+    return {Milliseconds(end_ - start), error_};
+  }
+
+ private:
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& self = *static_cast<BareView*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || !self.loading_ || self.ended_) return;
+    self.end_ = Clock::now();
+    self.ended_ = true;
+  }
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                               gpointer data) {
+    static_cast<BareView*>(data)->error_ = std::string("the load failed: ") + error->message;
+    return FALSE;
+  }
+  // The process's end during a load may come without the load's.
+  static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                           gpointer data) {
+    auto& self = *static_cast<BareView*>(data);
+    if (!self.loading_) return;
+    self.error_ = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                      ? "the page process ran out of memory"
+                      : "the page process ended";
+    self.end_ = Clock::now();
+    self.ended_ = true;
+  }
+
+  WebKitWebContext* context_ = nullptr;
+  WebKitNetworkSession* session_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  Gtk::Widget* view_widget_ = nullptr;
+  Gtk::Window window_;
+  bool loading_ = false;
+  bool ended_ = false;
+  Clock::time_point end_;
+  std::string error_;
+};
+
+// A pagelinks run on the address: Button1Click, timed.
+Timing PagelinksRun(pagelinks::TForm1& form, const gtk_testing::DialogAnswerer& dialogs,
+                    const std::string& address) {
+  gtk_testing::RunPending();
+  form.Edit1.set_text(address);
+  const int dialogs_before = dialogs.answered();
+  const Clock::time_point start = Clock::now();
+  form.Button1Click();
+  const double ms = Milliseconds(Clock::now() - start);
+  if (dialogs.answered() != dialogs_before) return {ms, "pagelinks reported: " + dialogs.text()};
+  if (gtk_testing::MemoText(form.Memo1).empty()) return {ms, "Memo1 is empty after the run"};
+  return {ms, ""};
+}
+
+// Runs events until the widget has the size, for at most a few seconds; false if it has not.
+bool WaitForSize(Gtk::Widget& widget, int width, int height) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  auto context = Glib::MainContext::get_default();
+  while (widget.get_width() != width || widget.get_height() != height) {
+    if (Clock::now() >= deadline) return false;
+    if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::optional<std::string> Flag(std::string_view argument, std::string_view name) {
+  if (argument.substr(0, name.size()) != name) return std::nullopt;
+  return std::string(argument.substr(name.size()));
+}
+
+// The page in the file under the name, or a line saying why it is left out.
+void AddFile(std::vector<Page>& pages, const std::string& name, const std::filesystem::path& file,
+             const char* how_to_make) {
+  if (!std::filesystem::exists(file)) {
+    std::printf("skipped %s: %s is missing%s\n", name.c_str(), file.c_str(), how_to_make);
+    return;
+  }
+  pages.push_back({name, testing_servers::WithInertHints(htmldoc::bench::ReadFile(file))});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::string only;
+  std::string medium_page = MEDIUM_PAGE;
+  std::string large_page = LARGE_PAGE;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (auto value = Flag(argument, "--runs=")) {
+      runs = std::atoi(value->c_str());
+      usage = usage || runs < 1;
+    } else if (auto value = Flag(argument, "--pages=")) {
+      only = *value;
+    } else if (auto value = Flag(argument, "--medium_page=")) {
+      medium_page = *value;
+    } else if (auto value = Flag(argument, "--large_page=")) {
+      large_page = *value;
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: render_bench [--runs=N] [--pages=SUBSTRING] [--medium_page=FILE] "
+                 "[--large_page=FILE]\n");
+    return 2;
+  }
+
+  std::vector<Page> pages;
+  pages.push_back({"one_line", R"(<!DOCTYPE html><title>t</title><a href="/next">next</a>)"});
+  const std::filesystem::path real_pages = TEST_PAGES;
+  if (std::filesystem::is_directory(real_pages)) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(real_pages)) {
+      if (entry.path().extension() == ".html") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) AddFile(pages, file.stem().string(), file, "");
+  } else {
+    std::printf("skipped the real pages: no folder %s\n", real_pages.c_str());
+  }
+  AddFile(pages, "generated_1.8MB", medium_page, " (cmake --build BUILD --target medium_page)");
+  AddFile(pages, "generated_18MB", large_page, " (cmake --build BUILD --target large_page)");
+  std::erase_if(pages, [&](const Page& page) { return page.name.find(only) == std::string::npos; });
+
+  // Nothing the pages name may be fetched, not even from 127.0.0.1: the real pages name outside
+  // hosts. Each load opens a connection of its own, so that neither side gains from one kept
+  // alive, and the server's stop does not wait for idle ones.
+  testing_servers::HttpServer server;
+  server.server().set_default_headers({{"Content-Security-Policy", "default-src 'none'"}});
+  server.server().set_keep_alive_max_count(1);
+  server.server().set_keep_alive_timeout(1);
+  for (const Page& page : pages) {
+    // No charset: the pages declare their own.
+    server.server().Get("/" + page.name + ".html",
+                        [&page](const httplib::Request&, httplib::Response& response) {
+                          response.set_content(page.body, "text/html");
+                        });
+  }
+  server.Start();
+
+  auto application = gtk_testing::StartGtk("org.linklisters.pagelinks.render_bench");
+  // A run's error would wait in a dialog for an answer.
+  gtk_testing::DialogAnswerer dialogs;
+  BareView bare;
+  pagelinks::TForm1 form;
+  form.present();
+  ProcessEnds bare_ends(bare.view());
+  ProcessEnds pagelinks_ends(form.WebBrowser1.view());
+  if (!WaitForSize(bare.view_widget(), kStripWidth, kStripHeight) ||
+      !WaitForSize(form.WebBrowser1, kStripWidth, kStripHeight)) {
+    std::printf("note: bare view %d x %d, pagelinks' strip %d x %d (not %d x %d)\n",
+                bare.view_widget().get_width(), bare.view_widget().get_height(),
+                form.WebBrowser1.get_width(), form.WebBrowser1.get_height(), kStripWidth,
+                kStripHeight);
+  }
+
+  std::printf("%d rounds after one untimed load each; bound: pagelinks within %.1f x bare\n\n",
+              runs, kBound);
+  std::printf("%-18s %10s %10s %13s %6s  within %.1f\n", "page", "bytes", "bare ms", "pagelinks ms",
+              "ratio", kBound);
+  std::fflush(stdout);
+  int status = 0;
+  for (const Page& page : pages) {
+    const std::string address = server.Url("/" + page.name + ".html");
+    std::vector<double> bare_ms, pagelinks_ms;
+    const int bare_ends_before = bare_ends.count();
+    const int pagelinks_ends_before = pagelinks_ends.count();
+    std::string error;
+    for (int round = 0; round <= runs && error.empty(); ++round) {
+      const Timing a = bare.Load(address);
+      if (!a.error.empty()) {
+        error = "bare: " + a.error;
+        break;
+      }
+      const Timing b = PagelinksRun(form, dialogs, address);
+      if (!b.error.empty()) error = "pagelinks: " + b.error;
+      // Round 0 warms both up.
+      if (round > 0) {
+        bare_ms.push_back(a.ms);
+        pagelinks_ms.push_back(b.ms);
+      }
+    }
+    if (!error.empty()) {
+      std::printf("%-18s %10zu  failed: %s\n", page.name.c_str(), page.body.size(), error.c_str());
+      status = 1;
+    } else {
+      const double bare_median = Median(bare_ms);
+      const double pagelinks_median = Median(pagelinks_ms);
+      const double ratio = pagelinks_median / bare_median;
+      const bool within = ratio <= kBound;
+      if (!within) status = 1;
+      std::printf("%-18s %10zu %10.1f %13.1f %6.2f  %s\n", page.name.c_str(), page.body.size(),
+                  bare_median, pagelinks_median, ratio, within ? "yes" : "NO");
+    }
+    const int bare_ended = bare_ends.count() - bare_ends_before;
+    const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;
+    if (bare_ended > 0 || pagelinks_ended > 0) {
+      std::printf("  (WebKit ended the page process %d times in the bare view, %d in pagelinks')\n",
+                  bare_ended, pagelinks_ended);
+    }
+    std::fflush(stdout);
+  }
+  return status;
+}

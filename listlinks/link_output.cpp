@@ -1,0 +1,43 @@
+#include "listlinks/link_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "linkcollect/collect_links.h"
+
+namespace listlinks {
+
+void Complain(const std::string& message) {
+  const std::string line = message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool WriteOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  const int error = errno;
+  Complain(std::string("listlinks: cannot write output: ") + std::strerror(error));
+  return false;
+}
+
+int PrintLinks(linkcollect::LinkList& links) {
+  if (links.empty()) {
+    Complain(std::string(linkcollect::kNoLinksMessage));
+    return kNoLinks;
+  }
+  // The repeats go as LinkResultText removes them; its CR LF text is not needed here.
+  linkcollect::DeleteDuplicates(links);
+  std::size_t out_size = 0;
+  for (const std::string& link : links.entries()) out_size += link.size() + 1;
+  std::string out;
+  out.reserve(out_size);
+  for (const std::string& link : links.entries()) {
+    out += link;
+    out += '\n';
+  }
+  return WriteOut(out) ? kLinksFound : kFailure;
+}
+
+}  // namespace listlinks

@@ -1,0 +1,28 @@
+// What listlinks and its helper programs write: the list on standard output, messages on
+// standard error, and the exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "linkcollect/link_list.h"
+
+namespace listlinks {
+
+inline constexpr int kLinksFound = 0;
+inline constexpr int kNoLinks = 1;
+inline constexpr int kFailure = 2;
+
+// Writes a message line to standard error. Through stdio, not iostreams: a run that starts the
+// streams' machinery pays for it on every page.
+void Complain(const std::string& message);
+
+// Writes the text to standard output; false, with the reason on standard error, when any of it
+// is lost (a full disk, a closed pipe with SIGPIPE ignored).
+bool WriteOut(std::string_view text);
+
+// Writes the list without repeats, one link a line, and gives the exit status: kNoLinks (with
+// the no-links message on standard error) for an empty list, kFailure when output is lost.
+int PrintLinks(linkcollect::LinkList& links);
+
+}  // namespace listlinks

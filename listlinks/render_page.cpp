@@ -1,0 +1,100 @@
+// listlinks-render: `listlinks --render ADDRESS`, the links of the document the browser builds
+// for the page, scripts and all, as the pagelinks window lists them, written as listlinks writes
+// a list. The browser's window is on a display of the run's own, so that it shows on no screen
+// and the run needs none.
+#include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "browser/link_listing.h"
+#include "listlinks/link_output.h"
+#include "listlinks/options.h"
+#include "listlinks/private_display.h"
+
+namespace {
+
+using listlinks::Complain;
+using listlinks::kFailure;
+
+// The page sees the window's strip: its width, and its height at first.
+constexpr int kStripWidth = 384;
+constexpr int kStripHeight = 73;
+// As in the window: each wait, and each answer of the page.
+constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
+
+int Render(const listlinks::Options& options) {
+  const listlinks::PrivateDisplay display(kStripWidth, kStripHeight);
+  // No screen reader reads a run without a screen: neither GTK nor the page's process look for
+  // the accessibility bus (and warn when there is none).
+  setenv("GTK_A11Y", "none", 1);
+  setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 1);
+  Glib::set_application_name("listlinks");
+  if (!gtk_init_check()) {
+    Complain("listlinks: cannot render " + options.source + ": cannot open display " +
+             display.name());
+    return kFailure;
+  }
+  Gtk::init_gtkmm_internals();
+  Gtk::Window window;
+  window.set_default_size(kStripWidth, kStripHeight);
+  browser::WebBrowser strip;
+  window.set_child(strip);
+  window.present();
+  forms::MessagePump pump;
+  const browser::Listing listing = [&] {
+    try {
+      return browser::ListLinks(strip, options.source, options.expand ? 4 : 0,
+                                {.pump = pump, .wait_limit = kWaitLimit, .absolute_option = [&] {
+                                   return options.absolute;
+                                 }});
+    } catch (...) {
+      // The reason the page did not load comes first.
+      if (!strip.load_failure()) throw;
+      return browser::Listing{};
+    }
+  }();
+  if (strip.load_failure()) {
+    Complain("listlinks: cannot load " + options.source + ": " + *strip.load_failure());
+    return kFailure;
+  }
+  switch (listing.end) {
+    case browser::Listing::End::not_loaded:
+      Complain("listlinks: cannot load " + options.source + ": the page did not come within " +
+               std::to_string(kWaitLimit.count() / 1000) + " s");
+      return kFailure;
+    case browser::Listing::End::no_document:
+      Complain("listlinks: cannot load " + options.source +
+               ": the address gave no page (a download is not followed)");
+      return kFailure;
+    case browser::Listing::End::listed:
+      break;
+  }
+  linkcollect::LinkList links = listing.links;
+  return listlinks::PrintLinks(links);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  listlinks::Options options;
+  try {
+    options = listlinks::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.render) throw listlinks::UsageError("listlinks-render needs --render");
+  } catch (const listlinks::UsageError& e) {
+    Complain(std::string("listlinks: ") + e.what() + "\n" + listlinks::kUsage);
+    return kFailure;
+  }
+  try {
+    return Render(options);
+  } catch (const std::exception& e) {
+    Complain("listlinks: cannot render " + options.source + ": " + e.what());
+    return kFailure;
+  }
+}
