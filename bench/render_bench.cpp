@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/link_listing.h"
 #include "browser/web_browser.h"
 #include "pagelinks/form1.h"
 #include "tests/oracle/read_file.h"
@@ -201,6 +202,22 @@ Timing PagelinksRun(pagelinks::TForm1& form, const gtk_testing::DialogAnswerer& 
   return {ms, ""};
 }
 
+// The listing alone, as listlinks --render runs it: browser::ListLinks on a strip in a window
+// of its own, timed.
+Timing ListingRun(browser::WebBrowser& strip, const std::string& address) {
+  gtk_testing::RunPending();
+  forms::MessagePump pump;
+  const std::chrono::milliseconds limit = kLoadLimit;
+  const Clock::time_point start = Clock::now();
+  browser::Listing listing =
+      browser::ListLinks(strip, address, 0, {.pump = pump, .wait_limit = limit});
+  const double ms = Milliseconds(Clock::now() - start);
+  if (listing.end != browser::Listing::End::listed || listing.links.empty()) {
+    return {ms, "the listing gave no links"};
+  }
+  return {ms, ""};
+}
+
 // Runs events until the widget has the size, for at most a few seconds; false if it has not.
 bool WaitForSize(Gtk::Widget& widget, int width, int height) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
@@ -296,6 +313,11 @@ int main(int argc, char** argv) {
   BareView bare;
   pagelinks::TForm1 form;
   form.present();
+  Gtk::Window listing_window;
+  browser::WebBrowser listing_strip;
+  listing_window.set_default_size(kStripWidth, kStripHeight);
+  listing_window.set_child(listing_strip);
+  listing_window.present();
   ProcessEnds bare_ends(bare.view());
   ProcessEnds pagelinks_ends(form.WebBrowser1.view());
   if (!WaitForSize(bare.view_widget(), kStripWidth, kStripHeight) ||
@@ -308,13 +330,13 @@ int main(int argc, char** argv) {
 
   std::printf("%d rounds after one untimed load each; bound: pagelinks within %.1f x bare\n\n",
               runs, kBound);
-  std::printf("%-18s %10s %10s %13s %6s  within %.1f\n", "page", "bytes", "bare ms", "pagelinks ms",
-              "ratio", kBound);
+  std::printf("%-18s %10s %10s %13s %6s %11s %6s  within %.1f\n", "page", "bytes", "bare ms",
+              "pagelinks ms", "ratio", "listing ms", "ratio", kBound);
   std::fflush(stdout);
   int status = 0;
   for (const Page& page : pages) {
     const std::string address = server.Url("/" + page.name + ".html");
-    std::vector<double> bare_ms, pagelinks_ms;
+    std::vector<double> bare_ms, pagelinks_ms, listing_ms;
     const int bare_ends_before = bare_ends.count();
     const int pagelinks_ends_before = pagelinks_ends.count();
     std::string error;
@@ -326,10 +348,13 @@ int main(int argc, char** argv) {
       }
       const Timing b = PagelinksRun(form, dialogs, address);
       if (!b.error.empty()) error = "pagelinks: " + b.error;
-      // Round 0 warms both up.
+      const Timing c = ListingRun(listing_strip, address);
+      if (!c.error.empty()) error = "listing: " + c.error;
+      // Round 0 warms them up.
       if (round > 0) {
         bare_ms.push_back(a.ms);
         pagelinks_ms.push_back(b.ms);
+        listing_ms.push_back(c.ms);
       }
     }
     if (!error.empty()) {
@@ -338,11 +363,14 @@ int main(int argc, char** argv) {
     } else {
       const double bare_median = Median(bare_ms);
       const double pagelinks_median = Median(pagelinks_ms);
+      const double listing_median = Median(listing_ms);
       const double ratio = pagelinks_median / bare_median;
-      const bool within = ratio <= kBound;
+      const double listing_ratio = listing_median / bare_median;
+      const bool within = ratio <= kBound && listing_ratio <= kBound;
       if (!within) status = 1;
-      std::printf("%-18s %10zu %10.1f %13.1f %6.2f  %s\n", page.name.c_str(), page.body.size(),
-                  bare_median, pagelinks_median, ratio, within ? "yes" : "NO");
+      std::printf("%-18s %10zu %10.1f %13.1f %6.2f %11.1f %6.2f  %s\n", page.name.c_str(),
+                  page.body.size(), bare_median, pagelinks_median, ratio, listing_median,
+                  listing_ratio, within ? "yes" : "NO");
     }
     const int bare_ended = bare_ends.count() - bare_ends_before;
     const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;

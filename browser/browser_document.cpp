@@ -12,9 +12,7 @@ namespace browser {
 namespace detail {
 namespace {
 
-// The world our scripts run in: the page's DOM, but none of the page's own scripts' globals or
-// changes to the built-in prototypes.
-constexpr const char* kWorldName = "link-walk";
+constexpr const char* kWorldName = BrowserDocument::kWorldName;
 
 constexpr const char* kReadyStateScript = "document.readyState";
 
@@ -88,6 +86,17 @@ constexpr std::string_view kSnapshotScriptTail = R"();
   return JSON.stringify(elements);
 })())";
 
+// One look at the document: [html, readyState], and when the document is an HTML one that has
+// loaded completely, the snapshot too, as a third item.
+constexpr std::string_view kLookScriptHead = R"((() => {
+  const html = )";
+constexpr std::string_view kLookScriptMiddle = R"(;
+  const state = document.readyState;
+  if (!html || state !== 'complete') return JSON.stringify([html, state]);
+  return '[true,"complete",' + )";
+constexpr std::string_view kLookScriptTail = R"( + ']';
+})())";
+
 // The snapshot script with the walk's rules written into it.
 const std::string& SnapshotScript() {
   static const std::string script = [] {
@@ -103,6 +112,16 @@ const std::string& SnapshotScript() {
   }();
   return script;
 }
+
+}  // namespace
+const std::string& LookScript() {
+  static const std::string script =
+      "typeof linkWalkLook === 'function' ? linkWalkLook() : " + std::string(kLookScriptHead) +
+      "(" + kIsHTMLDocumentScript + ")" + std::string(kLookScriptMiddle) + SnapshotScript() +
+      std::string(kLookScriptTail);
+  return script;
+}
+namespace {
 
 struct Answer {
   bool done = false;
@@ -188,11 +207,9 @@ std::optional<std::string> SnapshotElement::getAttribute(std::string_view name,
   return std::nullopt;
 }
 
-std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) Unreadable();
-  const simdjson::dom::array items = Array(root);
+namespace {
+
+std::vector<SnapshotElement> ReadSnapshot(simdjson::dom::array items) {
   std::vector<SnapshotElement> elements;
   elements.reserve(items.size());
   for (const simdjson::dom::element item : items) {
@@ -215,6 +232,29 @@ std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
     elements.emplace_back(std::string(tag_name), html, std::move(attributes));
   }
   return elements;
+}
+
+}  // namespace
+
+std::vector<SnapshotElement> ParseSnapshot(std::string_view json) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) Unreadable();
+  return ReadSnapshot(Array(root));
+}
+
+Look ParseLook(std::string_view json) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS) Unreadable();
+  const simdjson::dom::array items = Array(root);
+  if (items.size() != 2 && items.size() != 3) Unreadable();
+  auto item = items.begin();
+  Look look;
+  if ((*item).get_bool().get(look.html) != simdjson::SUCCESS) Unreadable();
+  look.ready_state = Text(*++item);
+  if (items.size() == 3) look.snapshot = ReadSnapshot(Array(*++item));
+  return look;
 }
 
 std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit) {
@@ -267,6 +307,14 @@ const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
   }
 }
 
+const std::string& BrowserDocument::WorldSetUpScript() {
+  static const std::string script =
+      "globalThis.linkWalkLook = () => " + std::string(detail::kLookScriptHead) + "(" +
+      detail::kIsHTMLDocumentScript + ")" + std::string(detail::kLookScriptMiddle) +
+      detail::SnapshotScript() + std::string(detail::kLookScriptTail) + ";";
+  return script;
+}
+
 BrowserDocument::BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), answer_limit_(answer_limit) {
   // A script sent to a view whose process has ended fails at once with a message of no use.
@@ -297,14 +345,21 @@ bool BrowserDocument::IsHTMLDocument() const {
   return Evaluate(detail::kIsHTMLDocumentScript) == "true";
 }
 
-std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
-  return std::make_unique<detail::SnapshotCollection>(
-      detail::ParseSnapshot(Evaluate(detail::SnapshotScript().c_str())));
+DocumentLook BrowserDocument::LookAt() const {
+  detail::Look look = detail::ParseLook(Evaluate(detail::LookScript().c_str()));
+  const bool complete = look.ready_state == "complete";
+  if (look.snapshot) kept_snapshot_ = std::move(look.snapshot);
+  return {look.html, complete};
 }
 
-const BrowserDocument& AsHTMLDocument(const BrowserDocument& document) {
-  if (!document.IsHTMLDocument()) throw std::runtime_error("Interface not supported");
-  return document;
+std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() const {
+  if (kept_snapshot_) {
+    auto kept = std::make_unique<detail::SnapshotCollection>(std::move(*kept_snapshot_));
+    kept_snapshot_.reset();
+    return kept;
+  }
+  return std::make_unique<detail::SnapshotCollection>(
+      detail::ParseSnapshot(Evaluate(detail::SnapshotScript().c_str())));
 }
 
 }  // namespace browser

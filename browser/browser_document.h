@@ -23,6 +23,16 @@ const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason);
 // until the answer comes; the answer limit bounds each wait. Failures (a script error, a page
 // that does not answer in time, the end of the page's process) are thrown as std::runtime_error
 // with the message a user sees. Once the page's process has ended, every operation throws why.
+namespace detail {
+class SnapshotElement;
+}
+
+// What one look at the document sees.
+struct DocumentLook {
+  bool html = false;      // as IsHTMLDocument
+  bool complete = false;  // readyState is "complete"
+};
+
 class BrowserDocument final : public linkcollect::IHTMLDocument2 {
  public:
   BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit);
@@ -36,6 +46,17 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // Whether the page holds an HTML document: one of the HTML kind (pages, and the documents
   // the browser builds for text and images), or an XHTML one; not XML or SVG.
   bool IsHTMLDocument() const;
+
+  // The script world the questions run in: the page's DOM, but none of the page's own scripts'
+  // globals or changes to the built-in prototypes.
+  static constexpr const char* kWorldName = "link-walk";
+  // The script that the view runs in that world as each page's document starts: it defines the
+  // questions' functions, so that each question is short and the world is made during the load.
+  static const std::string& WorldSetUpScript();
+
+  // Whether the document is an HTML one and has loaded completely, in one question; when it is
+  // both, the snapshot is taken in the same question, and the next all() gives it.
+  DocumentLook LookAt() const;
 
   // A snapshot of the elements of document.all that the link walk reads (linkcollect's
   // kLinkElementRules), taken by one script: in document order, each with its tag name and the
@@ -51,11 +72,8 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   WebKitWebView* view_;
   std::chrono::milliseconds answer_limit_;
   std::optional<std::string> process_ended_;
+  mutable std::optional<std::vector<detail::SnapshotElement>> kept_snapshot_;
 };
-
-// The document taken as an HTML document (the same object); throws "Interface not supported"
-// when the page holds another kind of document.
-const BrowserDocument& AsHTMLDocument(const BrowserDocument& document);
 
 namespace detail {
 
@@ -91,6 +109,15 @@ std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit);
 
 // Reads the snapshot script's answer. Throws std::runtime_error on other text.
 std::vector<SnapshotElement> ParseSnapshot(std::string_view json);
+
+// The look script's answer, read: [html, readyState] or [true, "complete", snapshot].
+struct Look {
+  bool html = false;
+  std::string ready_state;
+  std::optional<std::vector<SnapshotElement>> snapshot;
+};
+Look ParseLook(std::string_view json);
+const std::string& LookScript();
 
 // Runs a script in the page's isolated world and gives its value as text, running the main
 // context's events until the answer comes. Throws the engine's message on a script error, why

@@ -1,6 +1,7 @@
 #include "browser/link_listing.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace browser {
@@ -52,21 +53,28 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
     listing.end = Listing::End::no_document;
     return listing;
   }
-  const BrowserDocument& html_document = AsHTMLDocument(*document);
-  // Then it waits until the document has loaded completely. The page is asked once the view's
-  // load has finished (which it does at the document's load event), and now and then before,
-  // for a document that completes while the view goes on loading.
+  // One question tells whether the document is an HTML one and whether it has loaded completely;
+  // a page that has (a small one, by the time the browser has it) gives its snapshot with it.
+  const BrowserDocument& html_document = *document;
+  const DocumentLook look = html_document.LookAt();
+  if (!look.html) throw std::runtime_error("Interface not supported");
+  // Else the listing waits until the document has loaded completely. The page is asked once the
+  // view's load has finished (which it does at the document's load event), and now and then
+  // before, for a document that completes while the view goes on loading.
   host.entering(ListingStage::waiting_for_document);
-  auto next_question = std::chrono::steady_clock::now();
-  listing.complete = Wait(
-      browser, host,
-      [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (browser.ReadyState() != WebBrowser::kComplete && now < next_question) return false;
-        next_question = now + kQuestionInterval;
-        return html_document.readyState() == "complete";
-      },
-      kQuestionInterval);
+  auto next_question = std::chrono::steady_clock::now() + kQuestionInterval;
+  listing.complete = look.complete || Wait(
+                                          browser, host,
+                                          [&] {
+                                            const auto now = std::chrono::steady_clock::now();
+                                            if (browser.ReadyState() != WebBrowser::kComplete &&
+                                                now < next_question) {
+                                              return false;
+                                            }
+                                            next_question = now + kQuestionInterval;
+                                            return html_document.readyState() == "complete";
+                                          },
+                                          kQuestionInterval);
   // A page that does not complete may go on working: once the walk has read it, its process is
   // ended, however the walk ends.
   struct EndPageProcessUnlessComplete {

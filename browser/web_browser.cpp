@@ -123,8 +123,16 @@ WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTI
   webkit_memory_pressure_settings_free(memory);
   session_ = webkit_network_session_new_ephemeral();
   // The web process's sandbox is WebKit's default and stays on.
-  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_, nullptr)));
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* look = webkit_user_script_new_for_world(
+      BrowserDocument::WorldSetUpScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BrowserDocument::kWorldName, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, look);
+  webkit_user_script_unref(look);
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_,
+                   "user-content-manager", content, nullptr)));
+  g_object_unref(content);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&WebBrowser::OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(&WebBrowser::OnLoadFailed), this);
   g_signal_connect(view_, "notify::is-loading", G_CALLBACK(&WebBrowser::OnIsLoading), this);

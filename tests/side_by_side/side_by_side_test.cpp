@@ -1,14 +1,19 @@
 // Two engines, one answer: on every page of the sample site without scripts, pagelinks (the
 // WebKit document, AttributeFlags 0) and fetchlinks (our own parser) list the same links, with
-// the absolute option off and on.
+// the absolute option off and on. And one engine, two front ends: on the real pages and the
+// sample site, the pagelinks window and `listlinks --render` give the same lines with each
+// option.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fetchlinks/form1.h"
 #include "pagelinks/form1.h"
+#include "tests/listlinks/run_listlinks.h"
 #include "tests/pagelinks/pagelinks_test_support.h"
 
 namespace {
@@ -67,5 +72,84 @@ TEST(SideBySideTest, BothEnginesListTheSameLinksOnEveryStaticPage) {
     }
   }
 }
+
+// The pages the window and the shell are compared on: the real pages ("/real/NAME"), or one
+// entry "/real/" that says they are absent, and the sample site's.
+std::vector<std::string> RenderedPages() {
+  std::vector<std::string> pages;
+  if (std::filesystem::is_directory(TEST_PAGES)) {
+    for (const auto& entry : std::filesystem::directory_iterator(TEST_PAGES)) {
+      if (entry.path().extension() == ".html") {
+        pages.push_back("/real/" + entry.path().filename().string());
+      }
+    }
+  }
+  if (pages.empty()) pages.push_back("/real/");
+  std::sort(pages.begin(), pages.end());
+  for (const std::string& page : StaticPages()) pages.push_back("/site" + page);
+  return pages;
+}
+
+class WindowAndShellTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WindowAndShellTest, GiveTheSameLines) {
+  if (GetParam() == "/real/") GTEST_SKIP() << "The real pages are not at " << TEST_PAGES;
+  pagelinks_testing::PageServer server;
+  server.server().set_mount_point("/site", EXAMPLES_SITE);
+  // The real pages name other hosts: their policy loads none of them, and their hints to look
+  // hosts up are made inert.
+  server.server().Get(
+      "/real/(.+)", [](const httplib::Request& request, httplib::Response& response) {
+        std::ifstream file(std::filesystem::path(TEST_PAGES) / request.matches[1].str(),
+                           std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        response.set_header("Content-Security-Policy", "default-src 'none'");
+        response.set_content(testing_servers::WithInertHints(text.str()), "text/html");
+      });
+  server.Start();
+  const std::string address = server.Url(GetParam());
+  pagelinks::TForm1 window;
+  window.present();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("window-and-shell-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const bool expand : {false, true}) {
+    for (const bool absolute : {false, true}) {
+      SCOPED_TRACE(std::string(expand ? "expanded" : "as written") +
+                   (absolute ? ", absolute" : ""));
+      window.CheckBox1.set_active(expand);
+      window.CheckBox2.set_active(absolute);
+      window.Edit1.set_text(address);
+      Click(window.Button1);
+      std::string memo = MemoText(window.Memo1);
+      std::vector<std::string> arguments = {"--render"};
+      if (expand) arguments.push_back("--expand");
+      if (absolute) arguments.push_back("-a");
+      arguments.push_back(address);
+      const listlinks_testing::Result shell =
+          listlinks_testing::RunListLinks(arguments, "/dev/null", dir);
+      if (memo == "リンク情報なし") {
+        EXPECT_EQ(shell.status, 1);
+        EXPECT_EQ(shell.err, "リンク情報なし\n");
+        continue;
+      }
+      EXPECT_EQ(shell.status, 0) << shell.err;
+      for (std::size_t at; (at = memo.find("\r\n")) != std::string::npos;)
+        memo.replace(at, 2, "\n");
+      EXPECT_EQ(shell.out, memo);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WindowAndShellTest, ::testing::ValuesIn(RenderedPages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (const char c : info.param) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
