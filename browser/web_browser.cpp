@@ -102,7 +102,7 @@ std::string NavigationAddress(std::string_view typed) {
 }
 
 unsigned PageMemoryLimit() {
-  constexpr unsigned kMost = 2048;
+  constexpr unsigned kMost = 3072;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return kMost;
