@@ -111,16 +111,21 @@ unsigned PageMemoryLimit() {
   return static_cast<unsigned>(std::min<unsigned long long>(kMost, quarter));
 }
 
-WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTICAL) {
+WebKitWebContext* NewPageContext(unsigned memory_limit) {
   // WebKit's default never ends a page process for its memory, and measures every 30 s, in
   // which a page takes gigabytes.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, memory_limit);
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
   webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
-  context_ = WEBKIT_WEB_CONTEXT(
+  auto* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
+  return context;
+}
+
+WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTICAL) {
+  context_ = NewPageContext(memory_limit);
   session_ = webkit_network_session_new_ephemeral();
   // The web process's sandbox is WebKit's default and stays on.
   WebKitUserContentManager* content = webkit_user_content_manager_new();

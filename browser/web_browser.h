@@ -24,6 +24,10 @@ std::string NavigationAddress(std::string_view typed);
 // a 50 MB page would take 5 GiB.
 unsigned PageMemoryLimit();
 
+// A new web context (owned by the caller) whose page processes are ended past memory_limit MiB,
+// measured every second.
+WebKitWebContext* NewPageContext(unsigned memory_limit);
+
 class WebBrowser : public Gtk::Box {
  public:
   // ReadyState values.

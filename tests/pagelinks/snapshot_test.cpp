@@ -6,7 +6,6 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
 #include "pagelinks_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace browser {
 namespace {
@@ -241,11 +241,7 @@ TEST_P(SnapshotTest, TheWalkReadsTheSameAsOverTheFullDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, SnapshotTest, ::testing::ValuesIn(ComparedPages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name;
-                           for (const char c : info.param) {
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
+                           return test_names::CaseName(info.index, {info.param});
                          });
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "pagelinks/form1.h"
 #include "tests/listlinks/run_listlinks.h"
 #include "tests/pagelinks/pagelinks_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -145,11 +145,7 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, WindowAndShellTest, ::testing::ValuesIn(RenderedPages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name;
-                           for (const char c : info.param) {
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
+                           return test_names::CaseName(info.index, {info.param});
                          });
 
 }  // namespace
