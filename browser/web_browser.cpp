@@ -125,6 +125,34 @@ WebKitWebContext* NewPageContext(unsigned memory_limit) {
 }
 
 WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTICAL) {
+  // The strip's height is the window's to give: WebKit raises its view's natural height for some
+  // pages (to 76 px, after a redirect to file: that follows one to mailto:) and never lowers it
+  // again, and the window's box would give the strip that much, from Memo1, for good. The
+  // strip's children have its whole size, and ask no height of their own.
+  gtk_widget_set_layout_manager(
+      GTK_WIDGET(gobj()),
+      gtk_custom_layout_new(
+          nullptr,
+          [](GtkWidget* strip, GtkOrientation orientation, int for_size, int* minimum, int* natural,
+             int* minimum_baseline, int* natural_baseline) {
+            *minimum = *natural = 0;
+            *minimum_baseline = *natural_baseline = -1;
+            if (orientation == GTK_ORIENTATION_VERTICAL) return;
+            for (GtkWidget* child = gtk_widget_get_first_child(strip); child != nullptr;
+                 child = gtk_widget_get_next_sibling(child)) {
+              int child_minimum = 0, child_natural = 0;
+              gtk_widget_measure(child, orientation, for_size, &child_minimum, &child_natural,
+                                 nullptr, nullptr);
+              *minimum = std::max(*minimum, child_minimum);
+              *natural = std::max(*natural, child_natural);
+            }
+          },
+          [](GtkWidget* strip, int width, int height, int baseline) {
+            for (GtkWidget* child = gtk_widget_get_first_child(strip); child != nullptr;
+                 child = gtk_widget_get_next_sibling(child)) {
+              gtk_widget_allocate(child, width, height, baseline, nullptr);
+            }
+          }));
   context_ = NewPageContext(memory_limit);
   session_ = webkit_network_session_new_ephemeral();
   // The web process's sandbox is WebKit's default and stays on.

@@ -1,5 +1,7 @@
 #include "pagelinks/form1.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "browser/link_listing.h"
@@ -14,6 +16,8 @@ constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 70;
 constexpr int kStripHeight = 73;
 constexpr int kSplitterHeight = 3;
+// From this many links on, a run gives back the heap's free memory.
+constexpr std::size_t kLargeListing = 10000;
 
 }  // namespace
 
@@ -91,25 +95,32 @@ void TForm1::RunSteps() {
   Memo1.get_buffer()->set_text("");
   const std::string page_address = Edit1.get_text();
   const linkcollect::AttributeFlags flags = CheckBox1.get_active() ? 4 : 0;
-  browser::Listing listing = browser::ListLinks(
-      WebBrowser1, page_address, flags,
-      {.pump = pump_,
-       .wait_limit = wait_limit_,
-       .entering =
-           [this](browser::ListingStage stage) {
-             stages_.back() = stage == browser::ListingStage::waiting_for_browser
-                                  ? RunStage::waiting_for_browser
-                              : stage == browser::ListingStage::waiting_for_document
-                                  ? RunStage::waiting_for_document
-                                  : RunStage::walking;
-           },
-       .cancelled = [this] { return closed_during_run(); },
-       .absolute_option = [this] { return CheckBox2.get_active(); },
-       .walk_pump = [this] { PumpDuringWalk(); }});
-  // The list and the document are released when this returns, however it returns.
-  if (listing.end == browser::Listing::End::listed) {
-    Memo1.get_buffer()->set_text(linkcollect::LinkResultText(listing.links));
+  std::size_t listed = 0;
+  {
+    browser::Listing listing = browser::ListLinks(
+        WebBrowser1, page_address, flags,
+        {.pump = pump_,
+         .wait_limit = wait_limit_,
+         .entering =
+             [this](browser::ListingStage stage) {
+               stages_.back() = stage == browser::ListingStage::waiting_for_browser
+                                    ? RunStage::waiting_for_browser
+                                : stage == browser::ListingStage::waiting_for_document
+                                    ? RunStage::waiting_for_document
+                                    : RunStage::walking;
+             },
+         .cancelled = [this] { return closed_during_run(); },
+         .absolute_option = [this] { return CheckBox2.get_active(); },
+         .walk_pump = [this] { PumpDuringWalk(); }});
+    // The list and the document are released at the end of the block, however it ends.
+    if (listing.end == browser::Listing::End::listed) {
+      Memo1.get_buffer()->set_text(linkcollect::LinkResultText(listing.links));
+      listed = listing.links.size();
+    }
   }
+  // A large page's snapshot leaves tens of megabytes free in the heap, between what the window
+  // keeps: they go back to the system, or every such run would add to the window's memory.
+  if (listed >= kLargeListing) malloc_trim(0);
 }
 
 void TForm1::PumpDuringWalk() {

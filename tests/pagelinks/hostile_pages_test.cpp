@@ -209,6 +209,29 @@ TEST_F(HostilePagesTest, OnlyHttpAndHttpsAreFollowedAndThePageInTheStripSaysWhy)
   }
 }
 
+// The strip keeps its height whatever its page: WebKit's view asked for 76 px after a redirect
+// to mailto: and then one to file:, and the strip took them from Memo1 for good.
+TEST_F(HostilePagesTest, TheStripKeepsItsHeightAfterAnyPage) {
+  const auto redirect = [this](const char* path, const char* to) {
+    server_.server().Get(path, [to](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(to);
+    });
+  };
+  redirect("/to-mailto", "mailto:someone@example.org");
+  redirect("/to-file", "file:///etc/passwd");
+  std::string large = "<!DOCTYPE html><title>large</title>";
+  for (int i = 0; i < 20000; ++i) large += "<p><a href=\"/l" + std::to_string(i) + ".html\">l</a>";
+  server_.Page("/large.html", large);
+  server_.Start();
+  RunUntil([&] { return form_.WebBrowser1.get_height() == 73; });
+  for (const char* path : {"/to-mailto", "/to-file", "/large.html", "/to-mailto", "/to-file"}) {
+    SCOPED_TRACE(path);
+    Run(Url(path));
+    gtk_testing::RunPending();
+    EXPECT_EQ(form_.WebBrowser1.get_height(), 73);
+  }
+}
+
 TEST_F(HostilePagesTest, APageCannotLeaveForAnotherScheme) {
   server_.Page("/leaves.html", R"(<a href="own-link.html">o</a><script>
 location.href = URL.createObjectURL(
