@@ -26,10 +26,12 @@ inline double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// One timing, or why there is none.
+// One timing, or why there is none. A listing's timing leaves out its settling, which it gives
+// beside.
 struct Timing {
   double ms = 0;
   std::string error;
+  double settle_ms = 0;
 };
 
 class BareView {

@@ -7,8 +7,13 @@
 //   pagelinks  a pagelinks window with the page's address in Edit1; Button1Click timed, which
 //              returns when the run is over (the page loaded, completed, and its links listed
 //              in Memo1, which must not be empty then).
+//   listing    browser::ListLinks on a strip in a window of its own, as listlinks --render runs
+//              it.
 //
-// Both are warm: each loads the page once untimed, then the rounds alternate the two, on the
+// Both listings settle before they read (the window's default: 500 ms without a change, at most
+// 10 s): their time leaves the settling out, and "+settle" gives it beside, in milliseconds.
+//
+// All are warm: each loads the page once untimed, then the rounds alternate them, on the
 // same view and the same window throughout. The table gives the medians and their ratio, which
 // must stay within kBound; the exit status is 1 when a page misses it or fails to load.
 //
@@ -93,12 +98,25 @@ Timing PagelinksRun(pagelinks::TForm1& form, const gtk_testing::DialogAnswerer& 
   gtk_testing::RunPending();
   form.Edit1.set_text(address);
   const int dialogs_before = dialogs.answered();
+  // The settling is seen from the run's pump: from the first call in it to the walk's first.
+  std::optional<Clock::time_point> settling, walking;
+  form.message_pump().SetCallHook([&] {
+    const auto stage = form.stage();
+    if (stage == pagelinks::TForm1::RunStage::settling && !settling) settling = Clock::now();
+    if (stage == pagelinks::TForm1::RunStage::walking && !walking) walking = Clock::now();
+    return !walking;
+  });
   const Clock::time_point start = Clock::now();
   form.Button1Click();
-  const double ms = Milliseconds(Clock::now() - start);
-  if (dialogs.answered() != dialogs_before) return {ms, "pagelinks reported: " + dialogs.text()};
+  const Clock::time_point end = Clock::now();
+  form.message_pump().SetCallHook(nullptr);
+  const double settle = walking ? Milliseconds(*walking - settling.value_or(*walking)) : 0;
+  const double ms = Milliseconds(end - start) - settle;
+  if (dialogs.answered() != dialogs_before) {
+    return {ms, "pagelinks reported: " + dialogs.text(), settle};
+  }
   if (gtk_testing::MemoText(form.Memo1).empty()) return {ms, "Memo1 is empty after the run"};
-  return {ms, ""};
+  return {ms, "", settle};
 }
 
 // The listing alone, as listlinks --render runs it: browser::ListLinks on a strip in a window
@@ -107,14 +125,20 @@ Timing ListingRun(browser::WebBrowser& strip, const std::string& address) {
   gtk_testing::RunPending();
   forms::MessagePump pump;
   const std::chrono::milliseconds limit = kLoadLimit;
+  Clock::time_point settling{}, walking{};
   const Clock::time_point start = Clock::now();
-  browser::Listing listing =
-      browser::ListLinks(strip, address, 0, {.pump = pump, .wait_limit = limit});
-  const double ms = Milliseconds(Clock::now() - start);
+  browser::Listing listing = browser::ListLinks(
+      strip, address, 0,
+      {.pump = pump, .wait_limit = limit, .entering = [&](browser::ListingStage stage) {
+         if (stage == browser::ListingStage::settling) settling = Clock::now();
+         if (stage == browser::ListingStage::walking) walking = Clock::now();
+       }});
+  const double settle = settling == Clock::time_point{} ? 0 : Milliseconds(walking - settling);
+  const double ms = Milliseconds(Clock::now() - start) - settle;
   if (listing.end != browser::Listing::End::listed || listing.links.empty()) {
-    return {ms, "the listing gave no links"};
+    return {ms, "the listing gave no links", settle};
   }
-  return {ms, ""};
+  return {ms, "", settle};
 }
 
 // Runs events until the widget has the size, for at most a few seconds; false if it has not.
@@ -229,13 +253,14 @@ int main(int argc, char** argv) {
 
   std::printf("%d rounds after one untimed load each; bound: pagelinks within %.1f x bare\n\n",
               runs, kBound);
-  std::printf("%-18s %10s %10s %13s %6s %11s %6s  within %.1f\n", "page", "bytes", "bare ms",
-              "pagelinks ms", "ratio", "listing ms", "ratio", kBound);
+  std::printf("%-18s %10s %10s %13s %6s %8s %11s %6s %8s  within %.1f\n", "page", "bytes",
+              "bare ms", "pagelinks ms", "ratio", "+settle", "listing ms", "ratio", "+settle",
+              kBound);
   std::fflush(stdout);
   int status = 0;
   for (const Page& page : pages) {
     const std::string address = server.Url("/" + page.name + ".html");
-    std::vector<double> bare_ms, pagelinks_ms, listing_ms;
+    std::vector<double> bare_ms, pagelinks_ms, listing_ms, pagelinks_settle, listing_settle;
     const int bare_ends_before = bare_ends.count();
     const int pagelinks_ends_before = pagelinks_ends.count();
     std::string error;
@@ -254,6 +279,8 @@ int main(int argc, char** argv) {
         bare_ms.push_back(a.ms);
         pagelinks_ms.push_back(b.ms);
         listing_ms.push_back(c.ms);
+        pagelinks_settle.push_back(b.settle_ms);
+        listing_settle.push_back(c.settle_ms);
       }
     }
     if (!error.empty()) {
@@ -267,9 +294,10 @@ int main(int argc, char** argv) {
       const double listing_ratio = listing_median / bare_median;
       const bool within = ratio <= kBound && listing_ratio <= kBound;
       if (!within) status = 1;
-      std::printf("%-18s %10zu %10.1f %13.1f %6.2f %11.1f %6.2f  %s\n", page.name.c_str(),
-                  page.body.size(), bare_median, pagelinks_median, ratio, listing_median,
-                  listing_ratio, within ? "yes" : "NO");
+      std::printf("%-18s %10zu %10.1f %13.1f %6.2f %8.0f %11.1f %6.2f %8.0f  %s\n",
+                  page.name.c_str(), page.body.size(), bare_median, pagelinks_median, ratio,
+                  Median(pagelinks_settle), listing_median, listing_ratio, Median(listing_settle),
+                  within ? "yes" : "NO");
     }
     const int bare_ended = bare_ends.count() - bare_ends_before;
     const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;

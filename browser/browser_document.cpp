@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <simdjson.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "linkcollect/collect_links.h"
@@ -33,7 +34,7 @@ document instanceof HTMLDocument ||
 // DOM) as U+FFFD: JSON.stringify would write it as an escape that the reader rejects. The tables
 // are Maps: in a plain object a page's tag or attribute name such as "constructor" finds the
 // prototype's member.
-constexpr std::string_view kSnapshotScriptHead = R"((() => {
+constexpr std::string_view kSnapshotScriptHead = R"((shadowRoots) => {
   const xhtml = 'http://www.w3.org/1999/xhtml';
   const rules = new Map()";
 constexpr std::string_view kSnapshotScriptTail = R"();
@@ -54,10 +55,19 @@ constexpr std::string_view kSnapshotScriptTail = R"();
     }
   };
   const capitals = (name) => name.replace(/[a-z]/g, (letter) => letter.toUpperCase());
-  // document.all's elements in its order (tree order), with no collection to index.
-  const walker = document.createTreeWalker(document, NodeFilter.SHOW_ELEMENT);
+  // document.all's elements in its order (tree order), with no collection to index; with
+  // shadowRoots, each open shadow root's elements right after its host.
+  const walkers = [document.createTreeWalker(document, NodeFilter.SHOW_ELEMENT)];
   const elements = [];
-  for (let element = walker.nextNode(); element !== null; element = walker.nextNode()) {
+  while (walkers.length > 0) {
+    const element = walkers[walkers.length - 1].nextNode();
+    if (element === null) {
+      walkers.pop();
+      continue;
+    }
+    if (shadowRoots && element.shadowRoot) {
+      walkers.push(document.createTreeWalker(element.shadowRoot, NodeFilter.SHOW_ELEMENT));
+    }
     const tagName = element.tagName;
     if (tagName.length > longest) continue;
     const html = element.namespaceURI === xhtml;
@@ -84,18 +94,33 @@ constexpr std::string_view kSnapshotScriptTail = R"();
     elements.push([tagName.toWellFormed(), html, attributes]);
   }
   return JSON.stringify(elements);
-})())";
+})";
 
-// One look at the document: [html, readyState], and when the document is an HTML one that has
-// loaded completely, the snapshot too, as a third item.
-constexpr std::string_view kLookScriptHead = R"((() => {
+// One look at the document, a function of shadowRoots: [html, readyState], and when the
+// document is an HTML one that has loaded completely, the snapshot too, as a third item.
+constexpr std::string_view kLookFunctionHead = R"((shadowRoots) => {
   const html = )";
-constexpr std::string_view kLookScriptMiddle = R"(;
+constexpr std::string_view kLookFunctionMiddle = R"(;
   const state = document.readyState;
-  if (!html || state !== 'complete') return JSON.stringify([html, state]);
-  return '[true,"complete",' + )";
-constexpr std::string_view kLookScriptTail = R"( + ']';
-})())";
+  if (!html || state !== 'complete' || shadowRoots === null) return JSON.stringify([html, state]);
+  return '[true,"complete",' + ()";
+constexpr std::string_view kLookFunctionTail = R"()(shadowRoots) + ']';
+})";
+
+// What the world's set-up script also defines: when the document last changed (any mutation of
+// its nodes), and a step of the scroll through the page.
+constexpr std::string_view kWorldHelpers = R"(
+let linkWalkLastChange = performance.now();
+new MutationObserver(() => { linkWalkLastChange = performance.now(); })
+    .observe(document, {subtree: true, childList: true, attributes: true, characterData: true});
+globalThis.linkWalkQuietMs = () => performance.now() - linkWalkLastChange;
+globalThis.linkWalkScrollStep = () => {
+  const page = document.scrollingElement || document.documentElement;
+  if (!page || window.scrollY + window.innerHeight >= page.scrollHeight - 1) return true;
+  window.scrollBy(0, window.innerHeight);
+  return false;
+};
+)";
 
 // The snapshot script with the walk's rules written into it.
 const std::string& SnapshotScript() {
@@ -113,15 +138,19 @@ const std::string& SnapshotScript() {
   return script;
 }
 
-}  // namespace
-const std::string& LookScript() {
-  static const std::string script =
-      "typeof linkWalkLook === 'function' ? linkWalkLook() : " + std::string(kLookScriptHead) +
-      "(" + kIsHTMLDocumentScript + ")" + std::string(kLookScriptMiddle) + SnapshotScript() +
-      std::string(kLookScriptTail);
+const std::string& LookFunction() {
+  static const std::string script = std::string(kLookFunctionHead) + "(" + kIsHTMLDocumentScript +
+                                    ")" + std::string(kLookFunctionMiddle) + SnapshotScript() +
+                                    std::string(kLookFunctionTail);
   return script;
 }
-namespace {
+
+// A question that calls the function the world's set-up script defined under the name, or
+// (where it did not run) the function's own text, with the argument.
+std::string Call(const char* name, const std::string& function, std::string_view argument) {
+  return "typeof " + std::string(name) + " === 'function' ? " + name + "(" + std::string(argument) +
+         ") : (" + function + ")(" + std::string(argument) + ")";
+}
 
 struct Answer {
   bool done = false;
@@ -258,7 +287,7 @@ Look ParseLook(std::string_view json) {
 }
 
 std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit) {
-  return EvaluateScript(view, SnapshotScript().c_str(), limit);
+  return EvaluateScript(view, ("(" + SnapshotScript() + ")(false)").c_str(), limit);
 }
 
 std::string EvaluateScript(WebKitWebView* view, const char* script,
@@ -308,10 +337,9 @@ const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
 }
 
 const std::string& BrowserDocument::WorldSetUpScript() {
-  static const std::string script =
-      "globalThis.linkWalkLook = () => " + std::string(detail::kLookScriptHead) + "(" +
-      detail::kIsHTMLDocumentScript + ")" + std::string(detail::kLookScriptMiddle) +
-      detail::SnapshotScript() + std::string(detail::kLookScriptTail) + ";";
+  static const std::string script = "globalThis.linkWalkLook = " + detail::LookFunction() +
+                                    ";\nglobalThis.linkWalkSnapshot = " + detail::SnapshotScript() +
+                                    ";\n" + std::string(detail::kWorldHelpers);
   return script;
 }
 
@@ -345,8 +373,12 @@ bool BrowserDocument::IsHTMLDocument() const {
   return Evaluate(detail::kIsHTMLDocumentScript) == "true";
 }
 
-DocumentLook BrowserDocument::LookAt() const {
-  detail::Look look = detail::ParseLook(Evaluate(detail::LookScript().c_str()));
+DocumentLook BrowserDocument::LookAt(bool with_snapshot) const {
+  // The look takes no snapshot when given null for shadowRoots.
+  detail::Look look = detail::ParseLook(
+      Evaluate(detail::Call("linkWalkLook", detail::LookFunction(),
+                            with_snapshot ? ShadowRootsArgument() : "null")
+                   .c_str()));
   const bool complete = look.ready_state == "complete";
   if (look.snapshot) kept_snapshot_ = std::move(look.snapshot);
   return {look.html, complete};
@@ -358,8 +390,22 @@ std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() cons
     kept_snapshot_.reset();
     return kept;
   }
-  return std::make_unique<detail::SnapshotCollection>(
-      detail::ParseSnapshot(Evaluate(detail::SnapshotScript().c_str())));
+  return std::make_unique<detail::SnapshotCollection>(detail::ParseSnapshot(Evaluate(
+      detail::Call("linkWalkSnapshot", detail::SnapshotScript(), ShadowRootsArgument()).c_str())));
 }
+
+double BrowserDocument::QuietMs() const {
+  // A document whose set-up script did not run has no record of its changes: it counts as quiet.
+  const std::string answer =
+      Evaluate("typeof linkWalkQuietMs === 'function' ? linkWalkQuietMs() : 1e9");
+  return std::strtod(answer.c_str(), nullptr);
+}
+
+bool BrowserDocument::ScrollStep() const {
+  return Evaluate("typeof linkWalkScrollStep === 'function' ? linkWalkScrollStep() : true") ==
+         "true";
+}
+
+void BrowserDocument::ScrollToTop() const { Evaluate("window.scrollTo(0, 0), true"); }
 
 }  // namespace browser

@@ -55,8 +55,22 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   static const std::string& WorldSetUpScript();
 
   // Whether the document is an HTML one and has loaded completely, in one question; when it is
-  // both, the snapshot is taken in the same question, and the next all() gives it.
-  DocumentLook LookAt() const;
+  // both (and with_snapshot), the snapshot is taken in the same question, and the next all()
+  // gives it.
+  DocumentLook LookAt(bool with_snapshot = true) const;
+
+  // Whether the snapshot also takes the elements of open shadow roots, each root's right after
+  // its host (off at first).
+  void set_shadow_roots(bool visit) { shadow_roots_ = visit; }
+
+  // How long ago, in milliseconds, the document last changed (a mutation of any of its nodes);
+  // a very large number for a document whose changes are not followed.
+  double QuietMs() const;
+
+  // Scrolls the page down by its viewport's height; true (without scrolling) once the viewport
+  // shows the page's end.
+  bool ScrollStep() const;
+  void ScrollToTop() const;
 
   // A snapshot of the elements of document.all that the link walk reads (linkcollect's
   // kLinkElementRules), taken by one script: in document order, each with its tag name and the
@@ -66,6 +80,7 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
 
  private:
   std::string Evaluate(const char* script) const;
+  const char* ShadowRootsArgument() const { return shadow_roots_ ? "true" : "false"; }
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
 
@@ -73,6 +88,7 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   std::chrono::milliseconds answer_limit_;
   std::optional<std::string> process_ended_;
   mutable std::optional<std::vector<detail::SnapshotElement>> kept_snapshot_;
+  bool shadow_roots_ = false;
 };
 
 namespace detail {
@@ -117,7 +133,6 @@ struct Look {
   std::optional<std::vector<SnapshotElement>> snapshot;
 };
 Look ParseLook(std::string_view json);
-const std::string& LookScript();
 
 // Runs a script in the page's isolated world and gives its value as text, running the main
 // context's events until the answer comes. Throws the engine's message on a script error, why

@@ -30,6 +30,53 @@ bool Wait(WebBrowser& browser, const ListingHost& host, const std::function<bool
   return true;
 }
 
+// Runs the main context until `until`, or the host cancels.
+void RunUntil(const ListingHost& host, std::chrono::steady_clock::time_point until) {
+  for (auto now = std::chrono::steady_clock::now(); now < until && !host.cancelled();
+       now = std::chrono::steady_clock::now()) {
+    host.pump.WaitForEvent(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+    host.pump.RunPending();
+  }
+}
+
+// Waits until neither the document nor the page's requests have changed for the quiet time, nor
+// has the listing itself since `acted` (a scroll, which the page answers at its next frame), or
+// the deadline has come.
+void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host,
+                  std::chrono::steady_clock::time_point deadline,
+                  std::chrono::steady_clock::time_point acted = {}) {
+  const auto quiet = host.settle.quiet;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || host.cancelled()) return;
+    const auto document_quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double, std::milli>(document.QuietMs()));
+    const auto requests_quiet = browser.requests_in_flight() > 0
+                                    ? std::chrono::milliseconds(0)
+                                    : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          now - browser.requests_changed());
+    const auto quiet_for =
+        std::min({document_quiet, requests_quiet,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(now - acted)});
+    if (quiet_for >= quiet) return;
+    // Asked again when the quiet time would be over; a change meanwhile asks for more.
+    RunUntil(host, std::min(deadline, now + (quiet - quiet_for)));
+  }
+}
+
+void SettleDocument(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host) {
+  if (host.settle.quiet <= std::chrono::milliseconds(0)) return;
+  const auto deadline = std::chrono::steady_clock::now() + host.settle.most;
+  WaitForQuiet(browser, document, host, deadline);
+  if (!host.settle.scroll) return;
+  while (std::chrono::steady_clock::now() < deadline && !host.cancelled() &&
+         !document.ScrollStep()) {
+    WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+  }
+  document.ScrollToTop();
+  WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+}
+
 }  // namespace
 
 Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::AttributeFlags flags,
@@ -55,8 +102,11 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   }
   // One question tells whether the document is an HTML one and whether it has loaded completely;
   // a page that has (a small one, by the time the browser has it) gives its snapshot with it.
-  const BrowserDocument& html_document = *document;
-  const DocumentLook look = html_document.LookAt();
+  BrowserDocument& html_document = *document;
+  html_document.set_shadow_roots(host.shadow_roots);
+  // Settling, the document is read after its changes: no snapshot is taken at the first look.
+  const bool settles = host.settle.quiet > std::chrono::milliseconds(0);
+  const DocumentLook look = html_document.LookAt(!settles);
   if (!look.html) throw std::runtime_error("Interface not supported");
   // Else the listing waits until the document has loaded completely. The page is asked once the
   // view's load has finished (which it does at the document's load event), and now and then
@@ -75,6 +125,10 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
                                             return html_document.readyState() == "complete";
                                           },
                                           kQuestionInterval);
+  if (listing.complete) {
+    host.entering(ListingStage::settling);
+    SettleDocument(browser, html_document, host);
+  }
   // A page that does not complete may go on working: once the walk has read it, its process is
   // ended, however the walk ends.
   struct EndPageProcessUnlessComplete {

@@ -13,7 +13,18 @@
 
 namespace browser {
 
-enum class ListingStage { waiting_for_browser, waiting_for_document, walking };
+enum class ListingStage { waiting_for_browser, waiting_for_document, settling, walking };
+
+// When the listing reads a document that has loaded: once nothing has changed in it (no mutation
+// of its nodes, no request of the page's in flight) for `quiet`, at most `most` after the load.
+// A zero `quiet` reads it at the load.
+struct Settle {
+  std::chrono::milliseconds quiet{500};
+  std::chrono::milliseconds most{10000};
+  // Before reading, scroll the page through, a viewport at a time, to its end and back, each
+  // step settling, all within `most`.
+  bool scroll = false;
+};
 
 // What the caller lends a listing.
 struct ListingHost {
@@ -29,6 +40,9 @@ struct ListingHost {
   std::function<bool()> absolute_option = [] { return false; };
   // Runs once after each element of the walk; it may end the walk by throwing.
   std::function<void()> walk_pump = [] {};
+  Settle settle;
+  // The walk also visits the elements of open shadow roots, each root's right after its host.
+  bool shadow_roots = false;
 };
 
 struct Listing {
@@ -47,7 +61,8 @@ struct Listing {
 // Lists the links of the page at `address` in the browser: the walk over the document with the
 // given attribute flags, "background" for BODY, and the address as the page address. A document
 // of another kind than HTML is an error ("Interface not supported"); so are the document's own
-// errors. The first wait ends at interactive or complete, the second at complete; between their
+// errors. The first wait ends at interactive or complete, the second at complete, then the
+// listing settles (see Settle) unless the second wait ended at its limit; between their
 // tests the main context runs until its next event. A page whose first wait ends has its process
 // ended; so has a page that did not complete, once the walk has read it.
 Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::AttributeFlags flags,

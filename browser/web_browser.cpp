@@ -176,6 +176,8 @@ WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTI
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebBrowser::OnDecidePolicy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(&WebBrowser::OnScriptDialog), this);
   g_signal_connect(view_, "authenticate", G_CALLBACK(&WebBrowser::OnAuthenticate), this);
+  g_signal_connect(view_, "resource-load-started", G_CALLBACK(&WebBrowser::OnResourceLoadStarted),
+                   this);
   g_signal_connect(session_, "download-started", G_CALLBACK(&WebBrowser::OnDownloadStarted), this);
   view_widget_ = Glib::wrap(GTK_WIDGET(view_));
   view_widget_->set_vexpand(true);
@@ -183,6 +185,7 @@ WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTI
 }
 
 WebBrowser::~WebBrowser() {
+  ForgetRequests();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(session_, this);
@@ -192,7 +195,18 @@ WebBrowser::~WebBrowser() {
   g_object_unref(context_);
 }
 
+void WebBrowser::ForgetRequests() {
+  for (WebKitWebResource* resource : requests_) {
+    g_signal_handlers_disconnect_by_data(resource, this);
+    g_object_unref(resource);
+  }
+  requests_.clear();
+  requests_changed_ = std::chrono::steady_clock::now();
+}
+
 void WebBrowser::Navigate(std::string_view address) {
+  // The previous page's requests are no longer the page's.
+  ForgetRequests();
   const std::string uri = NavigationAddress(address);
   loading_address_ = uri;
   phase_ = Phase::requested;
@@ -343,6 +357,7 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
                                         gpointer data) {
   auto& self = *static_cast<WebBrowser*>(data);
   self.page_shown_ = false;
+  self.ForgetRequests();
   if (self.phase_ == Phase::idle || self.phase_ == Phase::finished) return;
   if (reason == WEBKIT_WEB_PROCESS_CRASHED && self.phase_ == Phase::started && !self.error_page_) {
     const char* uri = webkit_web_view_get_uri(self.view_);
@@ -387,6 +402,29 @@ gboolean WebBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, 
   }
   // Handled, and closed on return as nothing else holds it: WebKit draws nothing.
   return TRUE;
+}
+
+void WebBrowser::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource,
+                                       WebKitURIRequest*, gpointer data) {
+  auto& self = *static_cast<WebBrowser*>(data);
+  self.requests_.push_back(WEBKIT_WEB_RESOURCE(g_object_ref(resource)));
+  self.requests_changed_ = std::chrono::steady_clock::now();
+  g_signal_connect(resource, "finished", G_CALLBACK(&WebBrowser::OnResourceEnded), data);
+  g_signal_connect(resource, "failed", G_CALLBACK(&WebBrowser::OnResourceFailed), data);
+}
+
+void WebBrowser::OnResourceFailed(WebKitWebResource* resource, GError*, gpointer data) {
+  OnResourceEnded(resource, data);
+}
+
+void WebBrowser::OnResourceEnded(WebKitWebResource* resource, gpointer data) {
+  auto& self = *static_cast<WebBrowser*>(data);
+  const auto held = std::find(self.requests_.begin(), self.requests_.end(), resource);
+  if (held == self.requests_.end()) return;
+  self.requests_.erase(held);
+  self.requests_changed_ = std::chrono::steady_clock::now();
+  g_signal_handlers_disconnect_by_data(resource, data);
+  g_object_unref(resource);
 }
 
 gboolean WebBrowser::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/browser_document.h"
 
@@ -80,6 +81,11 @@ class WebBrowser : public Gtk::Box {
   // as at any end of the process. The next navigation starts a new process.
   void EndPageProcess();
 
+  // The page's requests (its document's and its subresources', fetches among them) that have
+  // started and not yet ended, and when that last changed.
+  int requests_in_flight() const { return static_cast<int>(requests_.size()); }
+  std::chrono::steady_clock::time_point requests_changed() const { return requests_changed_; }
+
   WebKitWebView* view() const { return view_; }
   // The web view as a widget (the one that takes the focus).
   Gtk::Widget& view_widget() { return *view_widget_; }
@@ -101,10 +107,15 @@ class WebBrowser : public Gtk::Box {
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self);
+  static void OnResourceEnded(WebKitWebResource* resource, gpointer self);
+  static void OnResourceFailed(WebKitWebResource* resource, GError* error, gpointer self);
   static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
                                  gpointer self);
 
   void End();
+  void ForgetRequests();
   // The latest navigation's page becomes the short page saying why it could not be loaded, at
   // that address when at_address and it is of the web, else at about:blank.
   void ShowErrorPage(const char* address, std::string_view reason, bool at_address = true);
@@ -124,6 +135,8 @@ class WebBrowser : public Gtk::Box {
   std::optional<std::string> process_ended_;
   std::optional<std::string> load_failure_;
   int downloads_cancelled_ = 0;
+  std::vector<WebKitWebResource*> requests_;  // in flight, each held by a reference
+  std::chrono::steady_clock::time_point requests_changed_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace browser

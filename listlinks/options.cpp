@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "textutil/ascii.h"
@@ -41,12 +42,39 @@ int Seconds(const std::string& option, const std::string& text) {
   return seconds;
 }
 
+// Milliseconds, 0 or more.
+int Milliseconds(const std::string& option, const std::string& text) {
+  int ms = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (error != std::errc() || end != text.data() + text.size() || ms < 0) {
+    throw UsageError(option + " needs a whole number of milliseconds, not \"" + text + "\"");
+  }
+  return ms;
+}
+
+// WIDTHxHEIGHT in pixels, each from 1 to 10000.
+std::pair<int, int> Viewport(const std::string& text) {
+  int width = 0, height = 0;
+  const char* const last = text.data() + text.size();
+  const auto [x, error] = std::from_chars(text.data(), last, width);
+  bool good = error == std::errc() && x != last && (*x == 'x' || *x == 'X');
+  if (good) {
+    const auto [end, second] = std::from_chars(x + 1, last, height);
+    good = second == std::errc() && end == last;
+  }
+  if (!good || width < 1 || height < 1 || width > 10000 || height > 10000) {
+    throw UsageError("--viewport needs WIDTHxHEIGHT in pixels (1 to 10000), not \"" + text + "\"");
+  }
+  return {width, height};
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool only_operands = false;
   bool have_source = false;
+  std::vector<std::string> render_only;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&](const std::string& name) -> const std::string& {
@@ -80,6 +108,26 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.render = true;
     } else if (!only_operands && argument == "--expand") {
       options.expand = true;
+    } else if (!only_operands && (argument == "--settle" || argument.starts_with("--settle="))) {
+      options.settle_ms =
+          Milliseconds("--settle", argument == "--settle" ? value(argument) : argument.substr(9));
+      render_only.push_back("--settle");
+    } else if (!only_operands &&
+               (argument == "--settle-max" || argument.starts_with("--settle-max="))) {
+      options.settle_max_ms = Milliseconds(
+          "--settle-max", argument == "--settle-max" ? value(argument) : argument.substr(13));
+      render_only.push_back("--settle-max");
+    } else if (!only_operands &&
+               (argument == "--viewport" || argument.starts_with("--viewport="))) {
+      std::tie(options.viewport_width, options.viewport_height) =
+          Viewport(argument == "--viewport" ? value(argument) : argument.substr(11));
+      render_only.push_back("--viewport");
+    } else if (!only_operands && argument == "--scroll") {
+      options.scroll = true;
+      render_only.push_back("--scroll");
+    } else if (!only_operands && argument == "--shadow-roots") {
+      options.shadow_roots = true;
+      render_only.push_back("--shadow-roots");
     } else if (!only_operands && (argument == "-h" || argument == "--help")) {
       options.help = true;
     } else if (!only_operands && argument == "--version") {
@@ -98,6 +146,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.help || options.version) return options;
   if (options.expand && !options.render) throw UsageError("--expand needs --render");
+  if (!render_only.empty() && !options.render) throw UsageError(render_only[0] + " needs --render");
   if (options.render) {
     // The browser has limits and certificates of its own, and the page's address is its base.
     for (const auto& [given, name] : {std::pair{options.timeout_seconds.has_value(), "--timeout"},

@@ -13,7 +13,8 @@ inline constexpr const char* kUsage =
     "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS]\n"
     "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
     "                 ADDRESS|FILE|-\n"
-    "       listlinks --render [--expand] [-a|--absolute] ADDRESS";
+    "       listlinks --render [--expand] [-a|--absolute] [--settle MS] [--settle-max MS]\n"
+    "                 [--viewport WxH] [--scroll] [--shadow-roots] ADDRESS";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -30,6 +31,14 @@ struct Options {
   std::optional<std::string> cacert;    // certificate authorities to trust, instead of the system's
   bool render = false;                  // list the document the browser builds, scripts and all
   bool expand = false;                  // with render: addresses as the browser expands them
+  // With render: the quiet time the document is read after, and the most it is waited for after
+  // the load (0 and 0: read at the load).
+  int settle_ms = 500;
+  int settle_max_ms = 10000;
+  int viewport_width = 1280;  // with render: the page's viewport
+  int viewport_height = 900;
+  bool scroll = false;        // with render: scroll the page through before reading
+  bool shadow_roots = false;  // with render: also the elements of open shadow roots
   bool help = false;
   bool version = false;
   std::string source;  // a page address (holds "://"), a file, or "-" for standard input

@@ -23,14 +23,13 @@ namespace {
 using listlinks::Complain;
 using listlinks::kFailure;
 
-// The page sees the window's strip: its width, and its height at first.
-constexpr int kStripWidth = 384;
-constexpr int kStripHeight = 73;
 // As in the window: each wait, and each answer of the page.
 constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
 int Render(const listlinks::Options& options) {
-  const listlinks::PrivateDisplay display(kStripWidth, kStripHeight);
+  // No window limits the page: it sees the viewport asked for (a desktop's, 1280x900, unless
+  // told), on a screen of that size.
+  const listlinks::PrivateDisplay display(options.viewport_width, options.viewport_height);
   // No screen reader reads a run without a screen: neither GTK nor the page's process look for
   // the accessibility bus (and warn when there is none).
   setenv("GTK_A11Y", "none", 1);
@@ -43,17 +42,23 @@ int Render(const listlinks::Options& options) {
   }
   Gtk::init_gtkmm_internals();
   Gtk::Window window;
-  window.set_default_size(kStripWidth, kStripHeight);
+  window.set_default_size(options.viewport_width, options.viewport_height);
+  window.set_decorated(false);
   browser::WebBrowser strip;
   window.set_child(strip);
   window.present();
   forms::MessagePump pump;
   const browser::Listing listing = [&] {
     try {
-      return browser::ListLinks(strip, options.source, options.expand ? 4 : 0,
-                                {.pump = pump, .wait_limit = kWaitLimit, .absolute_option = [&] {
-                                   return options.absolute;
-                                 }});
+      return browser::ListLinks(
+          strip, options.source, options.expand ? 4 : 0,
+          {.pump = pump,
+           .wait_limit = kWaitLimit,
+           .absolute_option = [&] { return options.absolute; },
+           .settle = {.quiet = std::chrono::milliseconds(options.settle_ms),
+                      .most = std::chrono::milliseconds(options.settle_max_ms),
+                      .scroll = options.scroll},
+           .shadow_roots = options.shadow_roots});
     } catch (...) {
       // The reason the page did not load comes first.
       if (!strip.load_failure()) throw;

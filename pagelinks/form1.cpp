@@ -97,21 +97,30 @@ void TForm1::RunSteps() {
   const linkcollect::AttributeFlags flags = CheckBox1.get_active() ? 4 : 0;
   std::size_t listed = 0;
   {
-    browser::Listing listing = browser::ListLinks(
-        WebBrowser1, page_address, flags,
-        {.pump = pump_,
-         .wait_limit = wait_limit_,
-         .entering =
-             [this](browser::ListingStage stage) {
-               stages_.back() = stage == browser::ListingStage::waiting_for_browser
-                                    ? RunStage::waiting_for_browser
-                                : stage == browser::ListingStage::waiting_for_document
-                                    ? RunStage::waiting_for_document
-                                    : RunStage::walking;
-             },
-         .cancelled = [this] { return closed_during_run(); },
-         .absolute_option = [this] { return CheckBox2.get_active(); },
-         .walk_pump = [this] { PumpDuringWalk(); }});
+    browser::Listing listing =
+        browser::ListLinks(WebBrowser1, page_address, flags,
+                           {.pump = pump_,
+                            .wait_limit = wait_limit_,
+                            .entering =
+                                [this](browser::ListingStage stage) {
+                                  switch (stage) {
+                                    case browser::ListingStage::waiting_for_browser:
+                                      stages_.back() = RunStage::waiting_for_browser;
+                                      break;
+                                    case browser::ListingStage::waiting_for_document:
+                                      stages_.back() = RunStage::waiting_for_document;
+                                      break;
+                                    case browser::ListingStage::settling:
+                                      stages_.back() = RunStage::settling;
+                                      break;
+                                    case browser::ListingStage::walking:
+                                      stages_.back() = RunStage::walking;
+                                      break;
+                                  }
+                                },
+                            .cancelled = [this] { return closed_during_run(); },
+                            .absolute_option = [this] { return CheckBox2.get_active(); },
+                            .walk_pump = [this] { PumpDuringWalk(); }});
     // The list and the document are released at the end of the block, however it ends.
     if (listing.end == browser::Listing::End::listed) {
       Memo1.get_buffer()->set_text(linkcollect::LinkResultText(listing.links));

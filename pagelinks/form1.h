@@ -24,7 +24,7 @@ class TForm1 : public forms::Form {
   static constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
   // Where the innermost run is.
-  enum class RunStage { idle, waiting_for_browser, waiting_for_document, walking };
+  enum class RunStage { idle, waiting_for_browser, waiting_for_document, settling, walking };
 
   explicit TForm1(std::optional<std::string> page_address = std::nullopt);
   ~TForm1() override;

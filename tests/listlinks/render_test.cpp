@@ -2,6 +2,7 @@
 // without any display (no DISPLAY, no WAYLAND_DISPLAY), with its output streams and exit status.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,13 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
        2,
        "listlinks: --max-size does not apply to --render"},
       {{"--expand", server_.Url("/none.html")}, 2, "listlinks: --expand needs --render"},
+      {{"--scroll", server_.Url("/none.html")}, 2, "listlinks: --scroll needs --render"},
+      {{"--render", "--viewport", "0x900", server_.Url("/none.html")},
+       2,
+       "listlinks: --viewport needs WIDTHxHEIGHT"},
+      {{"--render", "--settle", "-1", server_.Url("/none.html")},
+       2,
+       "listlinks: --settle needs a whole number of milliseconds"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.back());
@@ -107,6 +115,107 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(row.err_start, 0), 0u) << r.err;
   }
+}
+
+// Script-built pages of the kinds that draw their links after the load: after a fetch, after a
+// timer, when an image comes into view, inside a shadow root, on reaching the bottom, and one that
+// never stops changing.
+class SettleTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    const auto page = [this](const std::string& path, std::string body) {
+      server_.server().Get(path, [body](const httplib::Request&, httplib::Response& r) {
+        r.set_header("Content-Security-Policy",
+                     "default-src 'self'; script-src 'unsafe-inline'; style-src 'unsafe-inline'");
+        r.set_content(body, "text/html");
+      });
+    };
+    page("/fetch.html", R"(<a href="/static.html">s</a><script>
+fetch('/data.json').then(r => r.json()).then(d => {
+  for (const h of d) document.body.append(Object.assign(document.createElement('a'), {href: h}));
+});</script>)");
+    server_.server().Get("/data.json", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(R"(["/fetched-1.html", "/fetched-2.html"])", "application/json");
+    });
+    page("/late.html", R"(<a href="/static.html">s</a><script>
+setTimeout(() => document.body.append(Object.assign(document.createElement('a'), {href: '/late.html'})), 1500);
+</script>)");
+    page("/seen.html", R"(<a href="/static.html">s</a><div style="height:200px"></div>
+<img data-src="/seen.png" src="/placeholder.png" width=10 height=10><script>
+new IntersectionObserver(entries => {
+  for (const e of entries) if (e.isIntersecting) e.target.src = e.target.dataset.src;
+}).observe(document.querySelector('img'));</script>)");
+    page("/shadow.html",
+         R"(<a href="/before.html">b</a><nav-bar><a href="/light.html">l</a></nav-bar>
+<a href="/after.html">a</a><script>
+customElements.define('nav-bar', class extends HTMLElement {
+  constructor() {
+    super();
+    this.attachShadow({mode: 'open'}).innerHTML = '<a href="/in-shadow.html">i</a><slot></slot>';
+  }
+});</script>)");
+    page("/bottom.html", R"(<a href="/static.html">s</a><div style="height:3000px"></div><script>
+addEventListener('scroll', () => {
+  if (scrollY + innerHeight >= document.documentElement.scrollHeight - 5 &&
+      !document.getElementById('more')) {
+    document.body.append(Object.assign(document.createElement('a'), {id: 'more', href: '/more.html'}));
+  }
+});</script>)");
+    page("/endless.html", R"(<a href="/static.html">s</a><script>
+let n = 0;
+setInterval(() => document.body.append(
+    Object.assign(document.createElement('a'), {href: '/tick' + n++ + '.html'})), 100);
+</script>)");
+  }
+};
+
+TEST_F(SettleTest, ListsWhatThePageDrawsAfterItsLoadWithTheOptionThatGovernsIt) {
+  struct Row {
+    std::string page;
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const std::vector<std::string> at_load = {"--settle", "0", "--settle-max", "0"};
+  const Row rows[] = {
+      {"/fetch.html", {}, "/static.html\n/fetched-1.html\n/fetched-2.html\n"},
+      {"/fetch.html", at_load, "/static.html\n"},
+      // A timer longer than the quiet time needs a longer one.
+      {"/late.html", {}, "/static.html\n"},
+      {"/late.html", {"--settle", "2500"}, "/static.html\n/late.html\n"},
+      // 200 px down: in view in a desktop's viewport, not in the strip's.
+      {"/seen.html", {}, "/static.html\n/seen.png\n"},
+      {"/seen.html", {"--viewport", "384x73"}, "/static.html\n/placeholder.png\n"},
+      {"/shadow.html", {}, "/before.html\n/light.html\n/after.html\n"},
+      {"/shadow.html",
+       {"--shadow-roots"},
+       "/before.html\n/in-shadow.html\n/light.html\n/after.html\n"},
+      {"/bottom.html", {}, "/static.html\n"},
+      {"/bottom.html", {"--scroll"}, "/static.html\n/more.html\n"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> arguments = {"--render"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(server_.Url(row.page));
+    SCOPED_TRACE(row.page + (row.options.empty() ? "" : " " + row.options[0]));
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
+  }
+}
+
+// A page that never stops changing is read at the bound, with the links it had by then.
+TEST_F(SettleTest, APageThatNeverSettlesIsReadAtTheBound) {
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Run({"--render", "--settle-max", "1500", server_.Url("/endless.html")});
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("/static.html\n/tick0.html\n", 0), 0u) << r.out;
+  // Waited for the bound (ticks of 1.5 s and more), and not much past it: the bound plus the
+  // load and a second, with room for a loaded machine.
+  EXPECT_NE(r.out.find("/tick10.html\n"), std::string::npos);
+  EXPECT_LT(seconds, 1.5 + 6.0);
 }
 
 }  // namespace

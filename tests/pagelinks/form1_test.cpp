@@ -49,6 +49,16 @@ class Form1Test : public ::testing::Test {
     server_.Page("/slow-image.html", R"(<a href="x.html">x</a><img src="/held.png">)");
     server_.Held("/held.png", gate_, "", "image/png");
     server_.Held("/held.html", gate_, "<a href=late.html>late</a>", "text/html");
+    // Links the page adds after its load, once a fetch has answered.
+    server_.server().Get("/fetches.html", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Content-Security-Policy", "default-src 'self'; script-src 'unsafe-inline'");
+      r.set_content(R"(<a href="/static.html">s</a><script>
+  addEventListener('load', () => fetch('/data.json').then(r => r.json()).then(d => {
+    for (const h of d) document.body.append(Object.assign(document.createElement('a'), {href: h}));
+  }));</script>)",
+                    "text/html");
+    });
+    server_.Page("/data.json", R"(["/fetched.html"])", "application/json");
     server_.Start();
     form_.present();
     RunPending();
@@ -308,6 +318,13 @@ TEST_F(Form1Test, CtrlWAndCtrlQDuringAWaitCloseTheWindowAsItsCloseButtonDoes) {
     // As with the close button: the run stops at the close, nothing is listed.
     EXPECT_EQ(gtk_testing::MemoText(form.Memo1), "");
   }
+}
+
+// The run reads the page once it has settled: links that the page adds after its load, once a
+// fetch has answered, are listed.
+TEST_F(Form1Test, TheRunReadsThePageOnceItHasSettled) {
+  Run(Url("/fetches.html"));
+  EXPECT_EQ(Memo(), Lines({"/static.html", "/fetched.html"}));
 }
 
 TEST_F(Form1Test, TheSplitterChangesOnlyTheStripAndMemo1) {
