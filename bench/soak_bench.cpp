@@ -26,6 +26,7 @@
 // such program at a time.
 //
 //   soak_bench [--runs=N] [--pages=SUBSTRING,...] [--medium_page=FILE] [--large_page=FILE]
+//              [--rest=SECONDS]
 //
 // --pages keeps the pages whose names hold one of the substrings, to look at a few closely.
 #include <dirent.h>
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> only;
   std::string medium_page = MEDIUM_PAGE;
   std::string large_page = LARGE_PAGE;
+  int rest_seconds = 0;
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -350,6 +352,8 @@ int main(int argc, char** argv) {
       medium_page = *value;
     } else if (auto value = Flag(argument, "--large_page=")) {
       large_page = *value;
+    } else if (auto value = Flag(argument, "--rest=")) {
+      rest_seconds = std::atoi(value->c_str());
     } else {
       usage = true;
     }
@@ -357,7 +361,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: soak_bench [--runs=N] [--pages=SUBSTRING,...] [--medium_page=FILE] "
-                 "[--large_page=FILE]\n");
+                 "[--large_page=FILE] [--rest=SECONDS]\n");
     return 2;
   }
 
@@ -511,6 +515,21 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   form.set_wait_limit(pagelinks::TForm1::kWaitLimit);
+  // With --rest, the window idles that long after the last run, as between a user's runs, and
+  // its memory is read again: what WebKit and GTK give back only when idle shows there.
+  if (rest_seconds > 0) {
+    bool rested = false;
+    Glib::signal_timeout().connect_seconds(
+        [&rested] {
+          rested = true;
+          return false;
+        },
+        static_cast<unsigned>(rest_seconds));
+    auto context = Glib::MainContext::get_default();
+    while (!rested) context->iteration(true);
+    std::printf("after %d s at rest: ui %.1f MB\n", rest_seconds,
+                ResidentKilobytes("self").value_or(0) / 1024.0);
+  }
 
   int status = 0;
   int lost_runs = 0;

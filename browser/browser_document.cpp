@@ -375,10 +375,10 @@ bool BrowserDocument::IsHTMLDocument() const {
 
 DocumentLook BrowserDocument::LookAt(bool with_snapshot) const {
   // The look takes no snapshot when given null for shadowRoots.
-  detail::Look look = detail::ParseLook(
-      Evaluate(detail::Call("linkWalkLook", detail::LookFunction(),
-                            with_snapshot ? ShadowRootsArgument() : "null")
-                   .c_str()));
+  detail::Look look =
+      detail::ParseLook(Evaluate(detail::Call("linkWalkLook", detail::LookFunction(),
+                                              with_snapshot ? ShadowRootsArgument() : "null")
+                                     .c_str()));
   const bool complete = look.ready_state == "complete";
   if (look.snapshot) kept_snapshot_ = std::move(look.snapshot);
   return {look.html, complete};

@@ -10,6 +10,9 @@ namespace {
 // How often the wait for the complete document asks the page before the view's load has ended.
 constexpr std::chrono::milliseconds kQuestionInterval(8);
 
+// From this many links on, the next page gets a new page process.
+constexpr std::size_t kLargeListing = 10000;
+
 // Tests the condition until it holds, first at once; between tests the main context runs,
 // blocking until its next event or for at most `poll`. Past the wait limit, or once the host
 // cancels, the navigation is stopped and the wait ends; false then.
@@ -141,6 +144,9 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   host.entering(ListingStage::walking);
   listing.links = linkcollect::CollectLinks(html_document, address, flags, "background",
                                             host.absolute_option, host.walk_pump);
+  // A page of this many links held hundreds of megabytes in its process, which the process keeps
+  // for the pages after it (an 18 MB page: 2.0 GB, then 2.8 GB after the next run of it).
+  if (listing.links.size() >= kLargeListing) browser.RenewPageProcessAtNextNavigation();
   return listing;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "linkcollect/absolute_url.h"
 #include "textutil/ascii.h"
@@ -205,6 +206,7 @@ void WebBrowser::ForgetRequests() {
 }
 
 void WebBrowser::Navigate(std::string_view address) {
+  if (std::exchange(renew_process_, false)) EndPageProcess();
   // The previous page's requests are no longer the page's.
   ForgetRequests();
   const std::string uri = NavigationAddress(address);

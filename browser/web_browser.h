@@ -77,6 +77,10 @@ class WebBrowser : public Gtk::Box {
   // Stops the current navigation; ReadyState reads kComplete from then on.
   void Stop();
 
+  // The next Navigate ends the page's process first, so that the next page has a new one: a
+  // process that has held a large page keeps much of its memory for the next pages.
+  void RenewPageProcessAtNextNavigation() { renew_process_ = true; }
+
   // Ends the page's process, and with it whatever the page is doing; a navigation under way ends
   // as at any end of the process. The next navigation starts a new process.
   void EndPageProcess();
@@ -135,6 +139,7 @@ class WebBrowser : public Gtk::Box {
   std::optional<std::string> process_ended_;
   std::optional<std::string> load_failure_;
   int downloads_cancelled_ = 0;
+  bool renew_process_ = false;
   std::vector<WebKitWebResource*> requests_;  // in flight, each held by a reference
   std::chrono::steady_clock::time_point requests_changed_ = std::chrono::steady_clock::now();
 };
