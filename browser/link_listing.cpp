@@ -10,9 +10,6 @@ namespace {
 // How often the wait for the complete document asks the page before the view's load has ended.
 constexpr std::chrono::milliseconds kQuestionInterval(8);
 
-// From this many links on, the next page gets a new page process.
-constexpr std::size_t kLargeListing = 10000;
-
 // Tests the condition until it holds, first at once; between tests the main context runs,
 // blocking until its next event or for at most `poll`. Past the wait limit, or once the host
 // cancels, the navigation is stopped and the wait ends; false then.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -44,6 +45,11 @@ struct ListingHost {
   // The walk also visits the elements of open shadow roots, each root's right after its host.
   bool shadow_roots = false;
 };
+
+// A listing of this many links or more came from a large page, whose snapshot has taken hundreds
+// of megabytes: the next page gets a new page process, and the window gives its heap's free memory
+// back.
+inline constexpr std::size_t kLargeListing = 10000;
 
 struct Listing {
   enum class End {

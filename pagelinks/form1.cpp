@@ -16,8 +16,6 @@ constexpr int kClientHeight = 437;
 constexpr int kPanelHeight = 70;
 constexpr int kStripHeight = 73;
 constexpr int kSplitterHeight = 3;
-// From this many links on, a run gives back the heap's free memory.
-constexpr std::size_t kLargeListing = 10000;
 
 }  // namespace
 
@@ -129,7 +127,7 @@ void TForm1::RunSteps() {
   }
   // A large page's snapshot leaves tens of megabytes free in the heap, between what the window
   // keeps: they go back to the system, or every such run would add to the window's memory.
-  if (listed >= kLargeListing) malloc_trim(0);
+  if (listed >= browser::kLargeListing) malloc_trim(0);
 }
 
 void TForm1::PumpDuringWalk() {
