@@ -86,7 +86,7 @@ struct Totals {
 void CompareFile(const std::filesystem::path& path, Totals& totals) {
   std::string text;
   try {
-    text = DecodeBody(ReadFile(path), "text/html");
+    text = DecodeBody(ReadFile(path), "text/html").view();
   } catch (const std::exception& e) {
     std::printf("UNREADABLE %s: %s\n", path.c_str(), e.what());
     ++totals.unreadable;

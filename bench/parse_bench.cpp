@@ -20,10 +20,10 @@
 
 #include "bench/counting_gumbo_allocator.h"
 #include "bench/counting_operator_new.h"
-#include "tests/oracle/gumbo_elements.h"
-#include "tests/oracle/read_file.h"
 #include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
+#include "tests/oracle/gumbo_elements.h"
+#include "tests/oracle/read_file.h"
 
 namespace htmldoc::bench {
 namespace {
@@ -84,7 +84,8 @@ void ParseWithHtmldoc(benchmark::State& state, const Input& input) {
   Publish(state, input, "htmldoc", seconds, peak, elements);
 }
 
-// What a downloader does with the body: DecodeBody, then write. Not part of the ratios.
+// What a downloader does with the body: WritePage, which decodes and writes. Not part of the
+// ratios.
 void DecodeAndParseWithHtmldoc(benchmark::State& state, const Input& input) {
   HeapCounter& heap = OperatorNewHeap();
   double seconds = 0;
@@ -95,9 +96,8 @@ void DecodeAndParseWithHtmldoc(benchmark::State& state, const Input& input) {
     const std::size_t before = heap.live();
     const Clock::time_point start = Clock::now();
     {
-      const std::string text = DecodeBody(input.bytes, "text/html");
       HTMLDocument doc;
-      doc.write(text);
+      doc.WritePage(input.bytes, "text/html");
       elements = static_cast<std::size_t>(doc.element_count());
       benchmark::DoNotOptimize(elements);
     }
@@ -179,7 +179,7 @@ std::vector<Input> LoadPages(const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     Input page{file.stem().string(), ReadFile(file), {}};
-    page.text = DecodeBody(page.bytes, "text/html");
+    page.text = DecodeBody(page.bytes, "text/html").view();
     pages.push_back(std::move(page));
   }
   return pages;

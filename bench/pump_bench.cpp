@@ -9,11 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/oracle/read_file.h"
 #include "forms/message_pump.h"
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
+#include "tests/oracle/read_file.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::string g_large_page = LARGE_PAGE;
 const htmldoc::HTMLDocument& Document() {
   static htmldoc::HTMLDocument* document = [] {
     auto* d = new htmldoc::HTMLDocument;
-    d->write(htmldoc::DecodeBody(htmldoc::bench::ReadFile(g_large_page), "text/html"));
+    d->WritePage(htmldoc::bench::ReadFile(g_large_page), "text/html");
     return d;
   }();
   return *document;
@@ -41,7 +40,9 @@ void Walk(benchmark::State& state, const std::function<void()>& pump) {
   state.counters["links"] = static_cast<double>(links);
 }
 
-void BM_WalkWithoutPump(benchmark::State& state) { Walk(state, [] {}); }
+void BM_WalkWithoutPump(benchmark::State& state) {
+  Walk(state, [] {});
+}
 BENCHMARK(BM_WalkWithoutPump)->Unit(benchmark::kMillisecond);
 
 void BM_WalkWithWindowPump(benchmark::State& state) {

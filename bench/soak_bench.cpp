@@ -204,7 +204,13 @@ class PageServer {
       response.status = status;
       response.set_header("Content-Security-Policy", policy);
       for (const auto& [name, value] : headers) response.set_header(name.c_str(), value);
-      response.set_content(*shared, type);
+      // Sent from the one copy: a copy a response would make of a large page stays resident in
+      // the malloc arena of the server thread that sent it, and would count as the window's.
+      response.set_content_provider(
+          shared->size(), type,
+          [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(shared->data() + offset, length);
+          });
     });
   }
   void Redirect(const std::string& path, std::string to) {

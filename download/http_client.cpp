@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "download/curl_library.h"
-#include "htmldoc/encoding/encoding.h"
 
 namespace download {
 namespace detail {
@@ -154,7 +153,7 @@ HttpClient::HttpClient() : handles_(std::make_unique<Handles>()) {}
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::GetResponse(std::string_view address, const std::function<void()>& pump) {
+HttpResponse HttpClient::Get(std::string_view address, const std::function<void()>& pump) {
   using detail::Check;
   using detail::CheckShare;
   Disconnect();
@@ -253,15 +252,6 @@ HttpResponse HttpClient::GetResponse(std::string_view address, const std::functi
   Check(curl.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type));
   if (content_type != nullptr) response.content_type = content_type;
   return response;
-}
-
-std::string HttpClient::Get(std::string_view address, const std::function<void()>& pump) {
-  HttpResponse response = GetResponse(address, pump);
-  // A response that names no type is read as HTML, as browsers read it.
-  return htmldoc::DecodeOwnedBody(std::move(response.body),
-                                  response.content_type.empty()
-                                      ? std::string_view("text/html")
-                                      : std::string_view(response.content_type));
 }
 
 void HttpClient::Disconnect() { handles_->easy.reset(); }

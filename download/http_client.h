@@ -71,12 +71,7 @@ class HttpClient {
   // pump() every kPumpInterval until it ends; what the pump runs may start further downloads of
   // this client (they run alongside) or Cancel. An exception from the pump ends the transfer
   // and propagates.
-  HttpResponse GetResponse(std::string_view address, const std::function<void()>& pump = {});
-
-  // Downloads the address as GetResponse does and decodes its body to UTF-8 text (byte order
-  // mark, the meta prescan for HTML types, the header's charset, UTF-8 when valid, else bytes
-  // as code points).
-  std::string Get(std::string_view address, const std::function<void()>& pump = {});
+  HttpResponse Get(std::string_view address, const std::function<void()>& pump = {});
 
   // Ends every download of this client in progress, each throwing DownloadError; later ones
   // are not affected. Callable from any thread. A transfer notices within about a second (libcurl

@@ -19,7 +19,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
                       htmldoc::HTMLDocument& document, const std::function<void()>& message_pump,
                       std::string* failure_reason) {
   http.SetHandleRedirects(true);
-  std::optional<std::string> page;
+  std::optional<HttpResponse> page;
   try {
     page = http.Get(page_address, message_pump);
   } catch (const std::exception& e) {
@@ -32,7 +32,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
 
   document.designMode("on");
   WaitWhileLoading(document, message_pump);
-  document.write(*page);
+  document.WritePage(page->body, page->content_type);
   document.designMode("off");
   WaitWhileLoading(document, message_pump);
   return true;

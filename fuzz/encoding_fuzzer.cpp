@@ -2,8 +2,8 @@
 // is empty). Every decoded text must be valid UTF-8 by a check of our own, independent of the
 // library's IsValidUtf8; the header's other promises are checked alongside: the prescan names
 // a known encoding, the late-meta search starts with the prescan's answer, DecodeBody decodes
-// in the encoding DetermineEncoding picks and DecodeOwnedBody as DecodeBody does, valid UTF-8
-// decodes as UTF-8 to itself, and only an unknown label makes DecodeToUtf8 throw.
+// in the encoding DetermineEncoding picks and copies no body that is already its text, valid
+// UTF-8 decodes as UTF-8 to itself, and only an unknown label makes DecodeToUtf8 throw.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "htmldoc/encoding/detail.h"
 #include "htmldoc/encoding/encoding.h"
 
 namespace {
@@ -97,19 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("DetermineEncoding disagrees with DeclaredEncoding");
   }
 
-  const std::string decoded_body = htmldoc::DecodeBody(body, content_type);
+  const htmldoc::PageText text = htmldoc::DecodeBody(body, content_type);
+  const std::string_view decoded_body = text.view();
   if (!IsWellFormedUtf8(decoded_body)) Fail("DecodeBody gave invalid UTF-8");
-  if (decoded_body != htmldoc::DecodeToUtf8(body, determined)) {
+  if (decoded_body != htmldoc::detail::DecodeToUtf8(body, determined)) {
     Fail("DecodeBody differs from decoding in the encoding DetermineEncoding picks");
   }
-  if (htmldoc::DecodeOwnedBody(std::string(body), content_type) != decoded_body) {
-    Fail("DecodeOwnedBody differs from DecodeBody");
+  if (decoded_body.data() == body.data() &&
+      !(determined == "UTF-8" && valid && !body.starts_with("\xEF\xBB\xBF"))) {
+    Fail("DecodeBody took a body that needs decoding as its text");
   }
 
   const std::optional<std::string_view> labelled = htmldoc::EncodingForLabel(label);
   std::string decoded;
   try {
-    decoded = htmldoc::DecodeToUtf8(body, label);
+    decoded = htmldoc::detail::DecodeToUtf8(body, label);
   } catch (const std::invalid_argument&) {
     if (labelled || label == htmldoc::kBytesAsCodePoints) Fail("a known label was refused");
     return 0;

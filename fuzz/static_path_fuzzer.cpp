@@ -15,7 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   htmldoc::HTMLDocument document;
-  document.write(htmldoc::DecodeBody(bytes, "text/html"));
+  document.WritePage(bytes, "text/html");
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
   CheckResultText(links, "the page's links");

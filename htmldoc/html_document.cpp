@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/treebuilder/tree_builder.h"
 #include "textutil/ascii.h"
 
@@ -83,6 +84,10 @@ void HTMLDocument::write(std::string_view utf8_text) {
     builder.Parse(utf8_text);
     in_creation_order_ = builder.elements_in_creation_order();
   }
+}
+
+void HTMLDocument::WritePage(std::string_view bytes, std::string_view content_type) {
+  write(DecodeBody(bytes, content_type.empty() ? "text/html" : content_type).view());
 }
 
 template <typename Visit>

@@ -29,6 +29,10 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // Parses the whole text as the document, replacing what an earlier call built (as
   // document.open(), write() and close() would).
   void write(std::string_view utf8_text);
+  // Parses a page as its server or its file gave it: the bytes decoded to text by the encoding
+  // rules (DecodeBody), with the server's Content-Type; a page that names no type is read as
+  // HTML, as browsers read it.
+  void WritePage(std::string_view bytes, std::string_view content_type);
   // "complete": write() parses synchronously, so loading is never seen.
   std::string readyState() const { return "complete"; }
   // https://html.spec.whatwg.org/multipage/interaction.html#designMode: "on" or "off" (ASCII

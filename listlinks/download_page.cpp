@@ -10,7 +10,7 @@ namespace listlinks {
 bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocument& document,
                        std::string& reason) {
   download::HttpClient http;
-  if (options.max_size) http.SetMaxBodyBytes(*options.max_size);
+  http.SetMaxBodyBytes(options.max_size.value_or(kDefaultMaxSize));
   if (options.cacert) http.SetCaCertificates(*options.cacert);
   if (options.timeout_seconds) {
     http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "download/http_client.h"
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
@@ -120,15 +118,13 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   } else {
     SourceBytes bytes;
     std::string reason;
-    if (!bytes.Read(options.source,
-                    options.max_size.value_or(download::HttpClient::kDefaultMaxBodyBytes),
+    if (!bytes.Read(options.source, options.max_size.value_or(listlinks::kDefaultMaxSize),
                     reason)) {
       Complain("listlinks: cannot read " + options.source + ": " + reason);
       return kFailure;
     }
     const listlinks::HeapPrefault prefault(bytes.buffer_end(), bytes.view().size());
-    const auto decoded = htmldoc::DecodeUnlessAlreadyText(bytes.view(), "text/html");
-    document.write(decoded ? std::string_view(*decoded) : bytes.view());
+    document.WritePage(bytes.view(), "text/html");
   }
 
   const std::string page_address = options.base ? *options.base

@@ -22,6 +22,9 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most bytes a page may have, a file's or a download's, unless --max-size says otherwise.
+inline constexpr std::size_t kDefaultMaxSize = std::size_t{256} << 20;
+
 struct Options {
   bool absolute = false;
   std::optional<std::string> base;

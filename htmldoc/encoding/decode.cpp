@@ -5,7 +5,7 @@
 #include "htmldoc/encoding/encoding.h"
 #include "textutil/utf8.h"
 
-namespace htmldoc {
+namespace htmldoc::detail {
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
   std::string_view name = encoding;
@@ -21,19 +21,19 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
     bytes.remove_prefix(name == "UTF-8" ? 3 : 2);
   }
 
-  if (name == "UTF-8") return detail::DecodeUtf8(bytes);
-  if (name == "UTF-16LE") return detail::DecodeUtf16(bytes, /*big_endian=*/false);
-  if (name == "UTF-16BE") return detail::DecodeUtf16(bytes, /*big_endian=*/true);
+  if (name == "UTF-8") return DecodeUtf8(bytes);
+  if (name == "UTF-16LE") return DecodeUtf16(bytes, /*big_endian=*/false);
+  if (name == "UTF-16BE") return DecodeUtf16(bytes, /*big_endian=*/true);
   // https://encoding.spec.whatwg.org/#replacement-decoder: it exists so that content in
   // encodings that could smuggle markup (ISO-2022-KR, HZ, ...) is never read.
   if (name == "replacement")
     return bytes.empty() ? "" : std::string(textutil::kReplacementCharacter);
-  if (name == "EUC-JP") return detail::DecodeEucJp(bytes);
-  if (name == "ISO-2022-JP") return detail::DecodeIso2022Jp(bytes);
+  if (name == "EUC-JP") return DecodeEucJp(bytes);
+  if (name == "ISO-2022-JP") return DecodeIso2022Jp(bytes);
   std::string out;
-  if (detail::DecodeSingleByte(bytes, name, out)) return out;
-  if (detail::DecodeMultiByte(bytes, name, out)) return out;
+  if (DecodeSingleByte(bytes, name, out)) return out;
+  if (DecodeMultiByte(bytes, name, out)) return out;
   throw std::logic_error("No decoder for " + std::string(name));
 }
 
-}  // namespace htmldoc
+}  // namespace htmldoc::detail

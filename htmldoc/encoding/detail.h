@@ -1,5 +1,5 @@
-// Internals shared by this folder's decoder files: the glibc iconv handle and the decoders behind
-// DecodeToUtf8.
+// Internals of this folder's files (and of its tests): the decoder of each encoding, the glibc
+// iconv handle.
 #pragma once
 
 #include <iconv.h>
@@ -9,6 +9,13 @@
 #include <string_view>
 
 namespace htmldoc::detail {
+
+// The bytes decoded as `encoding` (a canonical name, a label, or kBytesAsCodePoints) into valid
+// UTF-8; a byte order mark of that same encoding at the start is dropped. Each invalid or
+// unmappable sequence becomes one U+FFFD and decoding goes on after it, as the Encoding
+// Standard's decoders do. Throws std::invalid_argument for an unknown encoding name and
+// std::runtime_error when glibc lacks the converter.
+std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
 
 // The length of the longest prefix of `bytes` that is valid UTF-8 and ends between sequences.
 std::size_t ValidUtf8Prefix(std::string_view bytes);

@@ -26,13 +26,6 @@ std::optional<std::string_view> EncodingForLabel(std::string_view label);
 // U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
-// The bytes decoded as `encoding` (a canonical name, a label, or kBytesAsCodePoints) into valid
-// UTF-8; a byte order mark of that same encoding at the start is dropped. Each invalid or
-// unmappable sequence becomes one U+FFFD and decoding goes on after it, as the Encoding
-// Standard's decoders do. Throws std::invalid_argument for an unknown encoding name and
-// std::runtime_error when glibc lacks the converter.
-std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
-
 // The encoding a byte order mark at the start names: "UTF-8" (EF BB BF), "UTF-16BE" (FE FF),
 // "UTF-16LE" (FF FE).
 std::optional<std::string_view> EncodingFromBom(std::string_view bytes);
@@ -67,15 +60,20 @@ std::optional<std::string_view> DeclaredEncoding(std::string_view body,
 // DeclaredEncoding, else "UTF-8" when the whole body is valid UTF-8, else kBytesAsCodePoints.
 std::string_view DetermineEncoding(std::string_view body, std::string_view content_type);
 
-// The body as UTF-8 text, decoded in the encoding DetermineEncoding picks, without the byte
-// order mark.
-std::string DecodeBody(std::string_view body, std::string_view content_type);
-// DecodeBody, or nullopt when the body is already the text (valid UTF-8 without a byte order
-// mark, in UTF-8 or undeclared), so that the caller can use its bytes as they are.
-std::optional<std::string> DecodeUnlessAlreadyText(std::string_view body,
-                                                   std::string_view content_type);
-// DecodeBody, reusing the body's memory when it is already the text (valid UTF-8 without a byte
-// order mark, in UTF-8 or undeclared).
-std::string DecodeOwnedBody(std::string&& body, std::string_view content_type);
+// A page's text: its bytes as UTF-8, decoded in the encoding DetermineEncoding picks, without
+// the byte order mark.
+class PageText {
+ public:
+  std::string_view view() const { return decoded_ ? std::string_view(*decoded_) : bytes_; }
+
+ private:
+  friend PageText DecodeBody(std::string_view body, std::string_view content_type);
+  std::string_view bytes_;
+  std::optional<std::string> decoded_;
+};
+
+// The body as text. A body that already is its text (valid UTF-8 without a byte order mark, in
+// UTF-8 or undeclared) is not copied: the text views it, and the body must outlive the text.
+PageText DecodeBody(std::string_view body, std::string_view content_type);
 
 }  // namespace htmldoc

@@ -1,6 +1,6 @@
 // Which encoding a downloaded page is decoded in, and the decoding itself.
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
 
 namespace htmldoc {
 
@@ -25,24 +25,16 @@ std::string_view DetermineEncoding(std::string_view body, std::string_view conte
   return IsValidUtf8(body) ? "UTF-8" : kBytesAsCodePoints;
 }
 
-std::string DecodeBody(std::string_view body, std::string_view content_type) {
-  if (auto declared = DeclaredEncoding(body, content_type)) return DecodeToUtf8(body, *declared);
-  // Checked once: valid UTF-8 is the text as it is.
-  if (IsValidUtf8(body)) return std::string(body);
-  return DecodeToUtf8(body, kBytesAsCodePoints);
-}
-
-std::optional<std::string> DecodeUnlessAlreadyText(std::string_view body,
-                                                   std::string_view content_type) {
+PageText DecodeBody(std::string_view body, std::string_view content_type) {
+  PageText text;
   const auto declared = DeclaredEncoding(body, content_type);
-  const bool as_utf8 = !declared || (*declared == "UTF-8" && !EncodingFromBom(body));
-  if (as_utf8 && IsValidUtf8(body)) return std::nullopt;
-  return DecodeToUtf8(body, declared.value_or(kBytesAsCodePoints));
-}
-
-std::string DecodeOwnedBody(std::string&& body, std::string_view content_type) {
-  if (auto decoded = DecodeUnlessAlreadyText(body, content_type)) return std::move(*decoded);
-  return std::move(body);
+  // Checked once: valid UTF-8 is the text as it is.
+  if ((!declared || (*declared == "UTF-8" && !EncodingFromBom(body))) && IsValidUtf8(body)) {
+    text.bytes_ = body;
+  } else {
+    text.decoded_ = detail::DecodeToUtf8(body, declared.value_or(kBytesAsCodePoints));
+  }
+  return text;
 }
 
 }  // namespace htmldoc

@@ -31,7 +31,7 @@ TEST(HttpClient, SendsExactlyTheRequestHeaders) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   });
   HttpClient client;
-  EXPECT_EQ(client.Get(server.Url("/dir/page.htm?q=1")), "ok");
+  EXPECT_EQ(client.Get(server.Url("/dir/page.htm?q=1")).body, "ok");
   const std::string port = std::to_string(server.port());
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0],
@@ -59,8 +59,8 @@ TEST(HttpClient, FollowsUpToFifteenRedirects) {
   server.Start();
   HttpClient client;
   client.SetHandleRedirects(true);
-  EXPECT_EQ(client.Get(server.Url("/r/14")), "final");
-  EXPECT_EQ(client.Get(server.Url("/r/15")), "final");
+  EXPECT_EQ(client.Get(server.Url("/r/14")).body, "final");
+  EXPECT_EQ(client.Get(server.Url("/r/15")).body, "final");
   EXPECT_THROW(client.Get(server.Url("/r/16")), DownloadError);
   client.SetHandleRedirects(false);
   EXPECT_THROW(client.Get(server.Url("/r/1")), DownloadError);
@@ -152,7 +152,7 @@ TEST(HttpClient, LimitsEndStalledAndOversizedTransfers) {
     client.Disconnect();
   }
   client.SetMaxBodyBytes(1'000'000);
-  EXPECT_EQ(client.Get(large.Url("/")).size(), 64u * 0x1000);
+  EXPECT_EQ(client.Get(large.Url("/")).body.size(), 64u * 0x1000);
 }
 
 std::string Brotli(std::string_view data) {
@@ -199,7 +199,7 @@ TEST(HttpClient, DecodesEveryContentEncodingAskedForOrNot) {
                       row.body));
     });
     HttpClient client;
-    EXPECT_EQ(client.Get(server.Url("/")), page);
+    EXPECT_EQ(client.Get(server.Url("/")).body, page);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(HttpClient, TheBodyLimitBoundsTheDecodedBody) {
     EXPECT_STREQ(e.what(), "the page is larger than the limit");
   }
   client.SetMaxBodyBytes(decoded_size);
-  EXPECT_EQ(client.GetResponse(server.Url("/")).body.size(), decoded_size);
+  EXPECT_EQ(client.Get(server.Url("/")).body.size(), decoded_size);
 }
 
 // A byte a second is about the idle limit's one byte a second, so that limit cannot be counted
@@ -275,7 +275,7 @@ TEST(HttpClient, ThePumpCanEndTheDownloadItWaitsFor) {
     client.Disconnect();
     EXPECT_TRUE(held.WaitUntilHandled());
     // Only the downloads in progress were ended.
-    EXPECT_EQ(client.Get(later.Url("/later"), [] {}), "later");
+    EXPECT_EQ(client.Get(later.Url("/later"), [] {}).body, "later");
   }
 }
 
@@ -294,14 +294,17 @@ TEST(HttpClient, DownloadsStartedByThePumpRunAlongside) {
   HeldResponse held(RawResponse("Content-Type: text/html\r\n", "outer"));
   HttpClient client;
   std::string inner;
-  const std::string outer = client.Get(held.Url("/"), [&] {
-    if (!held.holding() || !inner.empty()) return;
-    inner = client.Get(server.Url("/inner"), [] {});
-    held.Release();
-  });
+  const std::string outer = client
+                                .Get(held.Url("/"),
+                                     [&] {
+                                       if (!held.holding() || !inner.empty()) return;
+                                       inner = client.Get(server.Url("/inner"), [] {}).body;
+                                       held.Release();
+                                     })
+                                .body;
   EXPECT_EQ(inner, "inner");
   EXPECT_EQ(outer, "outer");
-  EXPECT_EQ(client.Get(server.Url("/cookie"), [] {}), "inner=1");
+  EXPECT_EQ(client.Get(server.Url("/cookie"), [] {}).body, "inner=1");
 }
 
 TEST(HttpClient, IgnoresProxyVariables) {
@@ -318,7 +321,7 @@ TEST(HttpClient, IgnoresProxyVariables) {
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
   HttpClient client;
-  const std::string body = client.Get(origin.Url("/"));
+  const std::string body = client.Get(origin.Url("/")).body;
   for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
     ::unsetenv(name);
   }

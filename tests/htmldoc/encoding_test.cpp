@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "htmldoc/encoding/detail.h"
 #include "tests/support/test_names.h"
 
 namespace htmldoc {
 namespace {
 
+using detail::DecodeToUtf8;
 using namespace std::string_literals;
 
 // ---- Labels (https://encoding.spec.whatwg.org/#concept-encoding-get) ----
@@ -312,11 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return test_names::CaseName(info.index, {info.param.what}); });
 
 TEST(DecodeBody, DropsTheBomAndDecodes) {
-  EXPECT_EQ(DecodeBody("\xEF\xBB\xBF<p>x", "text/html"), "<p>x");
-  EXPECT_EQ(DecodeBody("\xFE\xFF\0<\0p\0>"s, "text/html"), "<p>");
-  EXPECT_EQ(DecodeBody("<meta charset=latin1>\x80", "text/html"),
+  EXPECT_EQ(DecodeBody("\xEF\xBB\xBF<p>x", "text/html").view(), "<p>x");
+  EXPECT_EQ(DecodeBody("\xFE\xFF\0<\0p\0>"s, "text/html").view(), "<p>");
+  EXPECT_EQ(DecodeBody("<meta charset=latin1>\x80", "text/html").view(),
             "<meta charset=latin1>\xE2\x82\xAC");
-  EXPECT_EQ(DecodeBody("caf\xE9", "text/plain"), "caf\xC3\xA9");
+  EXPECT_EQ(DecodeBody("caf\xE9", "text/plain").view(), "caf\xC3\xA9");
 }
 
 // The real pages decode to valid UTF-8 in the encoding they declare.
@@ -331,7 +333,7 @@ TEST(DecodeBody, RealPages) {
     buffer << in.rdbuf();
     const std::string body = buffer.str();
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(IsValidUtf8(DecodeBody(body, "text/html"))) << name;
+    EXPECT_TRUE(IsValidUtf8(DecodeBody(body, "text/html").view())) << name;
     if (name == "arabic_newspapers.html") {
       EXPECT_EQ(DetermineEncoding(body, "text/html"), "windows-1256");
     }
@@ -343,19 +345,30 @@ TEST(DecodeBody, RealPages) {
   if (pages == 0) GTEST_SKIP() << "no .html pages in " << folder;
 }
 
-// Handing the body over must never change the text, only spare a copy.
-TEST(DecodeOwnedBody, GivesWhatDecodeBodyGives) {
-  const std::vector<std::pair<std::string, std::string>> rows = {
-      {"<a href=x>\xC3\xA9</a>", "text/html"},
-      {"\xEF\xBB\xBF<p>bom", "text/html"},
-      {"<meta charset=utf-8>\xFF", "text/html"},
-      {"<meta charset=iso-8859-2>\xB1", "text/html"},
-      {"\xE9t\xE9", ""},
-      {"plain \xC3\xA9", "text/plain; charset=windows-1252"},
-      {"", "text/html"},
+// A body that is already its text is used as it is; any other is decoded, the same text as its
+// encoding's decoder gives.
+TEST(DecodeBody, ViewsTheBodyOnlyWhenItIsTheText) {
+  struct Row {
+    std::string body;
+    std::string_view type;
+    bool viewed;
   };
-  for (const auto& [body, type] : rows) {
-    EXPECT_EQ(DecodeOwnedBody(std::string(body), type), DecodeBody(body, type)) << body;
+  const std::vector<Row> rows = {
+      {"<a href=x>\xC3\xA9</a>", "text/html", true},
+      {"<meta charset=utf-8><p>\xC3\xA9", "text/html", true},
+      {"plain \xC3\xA9", "text/plain; charset=utf-8", true},
+      {"\xEF\xBB\xBF<p>bom", "text/html", false},
+      {"<meta charset=utf-8>\xFF", "text/html", false},
+      {"<meta charset=iso-8859-2>\xB1", "text/html", false},
+      {"<p>ascii", "text/html; charset=windows-1252", false},
+      {"\xE9t\xE9", "", false},
+      {"", "text/html", true},
+  };
+  for (const Row& row : rows) {
+    const PageText text = DecodeBody(row.body, row.type);
+    EXPECT_EQ(text.view(), DecodeToUtf8(row.body, DetermineEncoding(row.body, row.type)))
+        << row.body;
+    EXPECT_EQ(text.view().data() == row.body.data(), row.viewed) << row.body;
   }
 }
 

@@ -464,7 +464,7 @@ TEST(GumboDiffTest, RealPages) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
     ++pages;
-    const std::string text = DecodeBody(bench::ReadFile(entry.path()), "text/html");
+    const std::string text(DecodeBody(bench::ReadFile(entry.path()), "text/html").view());
     const Outcome outcome = CompareEngines(text);
     tally.Add(outcome);
     EXPECT_EQ(outcome.unexplained, "") << entry.path().filename().string();
