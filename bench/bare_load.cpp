@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "bench/bare_view.h"
+#include "bare_view.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "bench/heap_counter.h"
+#include "heap_counter.h"
 
 namespace htmldoc::bench {
 

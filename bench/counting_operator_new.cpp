@@ -1,4 +1,4 @@
-#include "bench/counting_operator_new.h"
+#include "counting_operator_new.h"
 
 #include <malloc.h>
 

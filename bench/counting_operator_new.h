@@ -3,7 +3,7 @@
 // code holds. Link counting_operator_new.cpp into the benchmark program to use it.
 #pragma once
 
-#include "bench/heap_counter.h"
+#include "heap_counter.h"
 
 namespace htmldoc::bench {
 

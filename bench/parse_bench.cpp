@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/counting_gumbo_allocator.h"
-#include "bench/counting_operator_new.h"
+#include "counting_gumbo_allocator.h"
+#include "counting_operator_new.h"
 #include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "tests/oracle/gumbo_elements.h"

@@ -39,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/bare_view.h"
+#include "bare_view.h"
 #include "browser/link_listing.h"
 #include "browser/web_browser.h"
 #include "pagelinks/form1.h"

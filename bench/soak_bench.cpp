@@ -58,6 +58,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRuns = 300;
 constexpr int kStripHeight = 73;
+// Bodies from this size on are sent without a copy.
+constexpr std::size_t kCopiedBodyLimit = std::size_t{1} << 20;
 constexpr double kMemoryBound = 1.2;
 // Memory is first compared from here on: by then every page has run at least once.
 constexpr int kBaselineRun = 30;
@@ -204,8 +206,13 @@ class PageServer {
       response.status = status;
       response.set_header("Content-Security-Policy", policy);
       for (const auto& [name, value] : headers) response.set_header(name.c_str(), value);
-      // Sent from the one copy: a copy a response would make of a large page stays resident in
-      // the malloc arena of the server thread that sent it, and would count as the window's.
+      // A large page is sent from the one copy: a copy that a response made would stay
+      // resident in the malloc arena of the server thread that sent it, and count as the
+      // window's memory. (A body of an error status is set, as httplib's error handling asks.)
+      if (shared->size() < kCopiedBodyLimit) {
+        response.set_content(*shared, type);
+        return;
+      }
       response.set_content_provider(
           shared->size(), type,
           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
-#include "tests/fetchlinks/form_test_support.h"
+#include "form_test_support.h"
 #include "tests/support/download_cases.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/fetchlinks/form_test_support.h"
+#include "form_test_support.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
 

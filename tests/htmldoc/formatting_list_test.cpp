@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "htmldoc/dom/tree.h"
-#include "tests/htmldoc/script_rows.h"
+#include "script_rows.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "htmldoc/dom/tree.h"
 #include "htmldoc/treebuilder/element_tables.h"
-#include "tests/htmldoc/script_rows.h"
+#include "script_rows.h"
 #include "textutil/ascii.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "../listlinks/run_listlinks.h"
+#include "../pagelinks/pagelinks_test_support.h"
 #include "fetchlinks/form1.h"
 #include "pagelinks/form1.h"
-#include "tests/listlinks/run_listlinks.h"
-#include "tests/pagelinks/pagelinks_test_support.h"
 #include "tests/support/test_names.h"
 
 namespace {
