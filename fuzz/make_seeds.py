@@ -274,7 +274,7 @@ g;x=1/./y g;x=1/../y g?y/./x g?y/../x g#s/./x g#s/../x http:g""".split()
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--data", default=str(pathlib.Path(__file__).resolve().parent.parent
-                                              / ".." / "shared" / "testdata" / "html5lib"))
+                                              / "tests" / "conformance" / "html5lib-tests"))
     parser.add_argument("out")
     args = parser.parse_args()
     data_dir = pathlib.Path(args.data)

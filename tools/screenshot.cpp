@@ -18,7 +18,8 @@ namespace {
 template <typename Form>
 int Shoot(std::string_view program, const char* output, const char* address) {
   Glib::set_application_name(std::string(program).c_str());
-  auto application = gtk_testing::StartGtk("org.linklisters." + std::string(program) + ".screenshot");
+  auto application =
+      gtk_testing::StartGtk("org.linklisters." + std::string(program) + ".screenshot");
   Form form(address);
   form.present();
   gtk_testing::RunUntil([&] { return form.get_mapped(); });

@@ -1,6 +1,6 @@
 // Runs html5lib-tests data: html5lib_runner tree|tokenizer|encoding FOLDER [SKIP_FILE]
-// Exit codes: 0 all passed, 1 a case failed or the folder held none, 2 bad usage, 77 the folder
-// is absent (CTest: skipped for the shared data; our own regressions folder has no skip code).
+// Exit codes: 0 all passed, 1 a case failed or the folder is absent or holds none, 2 bad usage.
+// The data is part of the repository: a folder missing is a broken checkout, not a skip.
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   const std::string_view kind = argv[1];
   const std::filesystem::path folder = argv[2];
   if (!std::filesystem::is_directory(folder)) {
-    std::cout << "skipped: the conformance data folder " << folder << " is absent\n";
-    return 77;
+    std::cout << "the conformance data folder " << folder << " is absent\n";
+    return 1;
   }
   runner::Tally tally(std::string(kind),
                       argc == 4 ? runner::SkipList::Load(argv[3]) : runner::SkipList());
