@@ -71,7 +71,7 @@ BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTim
 
 void BM_ReadSnapshot(benchmark::State& state) {
   if (!g_page->loaded()) return state.SkipWithError("the large page did not load");
-  const std::string text = browser::detail::SnapshotText(g_page->browser().view(), kAnswerLimit);
+  const std::string text = browser::detail::SnapshotText(g_page->browser(), kAnswerLimit);
   std::size_t elements = 0;
   for (auto _ : state) {
     elements = browser::detail::ParseSnapshot(text).size();

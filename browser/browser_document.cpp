@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
 #include "textutil/ascii.h"
 
@@ -158,11 +159,6 @@ struct Answer {
   std::optional<std::string> error;
 };
 
-void OnProcessEndedDuringAnswer(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                gpointer ended) {
-  *static_cast<std::optional<WebKitWebProcessTerminationReason>*>(ended) = reason;
-}
-
 void OnScriptAnswer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Answer>> holder(static_cast<std::shared_ptr<Answer>*>(data));
   Answer& answer = **holder;
@@ -286,17 +282,16 @@ Look ParseLook(std::string_view json) {
   return look;
 }
 
-std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit) {
-  return EvaluateScript(view, ("(" + SnapshotScript() + ")(false)").c_str(), limit);
+std::string SnapshotText(const WebBrowser& browser, std::chrono::milliseconds limit) {
+  return EvaluateScript(browser, ("(" + SnapshotScript() + ")(false)").c_str(), limit);
 }
 
-std::string EvaluateScript(WebKitWebView* view, const char* script,
+std::string EvaluateScript(const WebBrowser& browser, const char* script,
                            std::chrono::milliseconds limit) {
+  WebKitWebView* view = browser.view();
   auto answer = std::make_shared<Answer>();
   GCancellable* cancellable = g_cancellable_new();
-  std::optional<WebKitWebProcessTerminationReason> ended;
-  const gulong ended_handler = g_signal_connect(view, "web-process-terminated",
-                                                G_CALLBACK(&OnProcessEndedDuringAnswer), &ended);
+  const int process_ends = browser.page_process_ends();
   webkit_web_view_evaluate_javascript(view, script, -1, kWorldName, nullptr, cancellable,
                                       &OnScriptAnswer, new std::shared_ptr<Answer>(answer));
   // Block in the main context until an event comes, the answer, the end of the page's process
@@ -309,12 +304,12 @@ std::string EvaluateScript(WebKitWebView* view, const char* script,
         return false;
       },
       static_cast<unsigned>(limit.count()));
-  while (!answer->done && !ended && !late) context->iteration(true);
+  const auto ended = [&] { return browser.page_process_ends() != process_ends; };
+  while (!answer->done && !ended() && !late) context->iteration(true);
   limit_timer.disconnect();
-  g_signal_handler_disconnect(view, ended_handler);
   if (!answer->done) g_cancellable_cancel(cancellable);
   g_object_unref(cancellable);
-  if (ended) throw std::runtime_error(PageProcessEndedMessage(*ended));
+  if (ended()) throw std::runtime_error(browser.last_page_process_end());
   if (!answer->done) {
     webkit_web_view_terminate_web_process(view);
     throw std::runtime_error("The page did not answer in time");
@@ -343,28 +338,19 @@ const std::string& BrowserDocument::WorldSetUpScript() {
   return script;
 }
 
-BrowserDocument::BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), answer_limit_(answer_limit) {
-  // A script sent to a view whose process has ended fails at once with a message of no use.
-  g_signal_connect(view_, "web-process-terminated",
-                   G_CALLBACK(&BrowserDocument::OnWebProcessTerminated), this);
-}
+BrowserDocument::BrowserDocument(const WebBrowser& browser, std::chrono::milliseconds answer_limit)
+    : browser_(browser),
+      answer_limit_(answer_limit),
+      process_ends_at_start_(browser.page_process_ends()) {}
 
-BrowserDocument::~BrowserDocument() {
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
-}
-
-void BrowserDocument::OnWebProcessTerminated(WebKitWebView*,
-                                             WebKitWebProcessTerminationReason reason,
-                                             gpointer self) {
-  auto& document = *static_cast<BrowserDocument*>(self);
-  if (!document.process_ended_) document.process_ended_ = PageProcessEndedMessage(reason);
-}
+BrowserDocument::~BrowserDocument() = default;
 
 std::string BrowserDocument::Evaluate(const char* script) const {
-  if (process_ended_) throw std::runtime_error(*process_ended_);
-  return detail::EvaluateScript(view_, script, answer_limit_);
+  // A script sent to a view whose process has ended fails at once with a message of no use.
+  if (browser_.page_process_ends() != process_ends_at_start_) {
+    throw std::runtime_error(browser_.last_page_process_end());
+  }
+  return detail::EvaluateScript(browser_, script, answer_limit_);
 }
 
 std::string BrowserDocument::readyState() const { return Evaluate(detail::kReadyStateScript); }

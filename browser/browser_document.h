@@ -16,6 +16,8 @@
 
 namespace browser {
 
+class WebBrowser;
+
 // Why the page's process ended, as the user reads it.
 const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason);
 
@@ -35,7 +37,8 @@ struct DocumentLook {
 
 class BrowserDocument final : public linkcollect::IHTMLDocument2 {
  public:
-  BrowserDocument(WebKitWebView* view, std::chrono::milliseconds answer_limit);
+  // The document of the browser's view; browser outlives it.
+  BrowserDocument(const WebBrowser& browser, std::chrono::milliseconds answer_limit);
   ~BrowserDocument() override;
   BrowserDocument(const BrowserDocument&) = delete;
   BrowserDocument& operator=(const BrowserDocument&) = delete;
@@ -81,12 +84,10 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
  private:
   std::string Evaluate(const char* script) const;
   const char* ShadowRootsArgument() const { return shadow_roots_ ? "true" : "false"; }
-  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                     gpointer self);
 
-  WebKitWebView* view_;
+  const WebBrowser& browser_;
   std::chrono::milliseconds answer_limit_;
-  std::optional<std::string> process_ended_;
+  int process_ends_at_start_;
   mutable std::optional<std::vector<detail::SnapshotElement>> kept_snapshot_;
   bool shadow_roots_ = false;
 };
@@ -121,7 +122,7 @@ class SnapshotElement final : public linkcollect::IHTMLElement {
 // The snapshot script's answer: a JSON array of [tagName, true for an HTML element,
 // [name, value, expanded or null, ...]] per element (null also for an address the same as the
 // value); a lone surrogate in any string comes as U+FFFD.
-std::string SnapshotText(WebKitWebView* view, std::chrono::milliseconds limit);
+std::string SnapshotText(const WebBrowser& browser, std::chrono::milliseconds limit);
 
 // Reads the snapshot script's answer. Throws std::runtime_error on other text.
 std::vector<SnapshotElement> ParseSnapshot(std::string_view json);
@@ -140,7 +141,7 @@ Look ParseLook(std::string_view json);
 // come within the limit. A page that does not answer is busy or stuck, and would keep its
 // process so, and the view's next loads with it: its process is then ended (the view's next
 // load starts a new one).
-std::string EvaluateScript(WebKitWebView* view, const char* script,
+std::string EvaluateScript(const WebBrowser& browser, const char* script,
                            std::chrono::milliseconds limit);
 
 }  // namespace detail

@@ -229,7 +229,7 @@ std::unique_ptr<BrowserDocument> WebBrowser::Document(
     std::chrono::milliseconds answer_limit) const {
   if (process_ended_) throw std::runtime_error(*process_ended_);
   if (!has_document_) return nullptr;
-  return std::make_unique<BrowserDocument>(view_, answer_limit);
+  return std::make_unique<BrowserDocument>(*this, answer_limit);
 }
 
 void WebBrowser::Stop() {
@@ -358,6 +358,8 @@ void WebBrowser::OnIsLoading(GObject*, GParamSpec*, gpointer data) {
 void WebBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer data) {
   auto& self = *static_cast<WebBrowser*>(data);
+  ++self.page_process_ends_;
+  self.last_page_process_end_ = PageProcessEndedMessage(reason);
   self.page_shown_ = false;
   self.ForgetRequests();
   if (self.phase_ == Phase::idle || self.phase_ == Phase::finished) return;
@@ -368,7 +370,7 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   }
   self.End();
   self.has_document_ = false;
-  self.process_ended_ = PageProcessEndedMessage(reason);
+  self.process_ended_ = self.last_page_process_end_;
 }
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

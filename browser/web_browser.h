@@ -70,6 +70,11 @@ class WebBrowser : public Gtk::Box {
   // answer.
   std::unique_ptr<BrowserDocument> Document(std::chrono::milliseconds answer_limit) const;
 
+  // How many times the view's page process has ended since the browser was made, and why it
+  // last did (PageProcessEndedMessage): the document's questions end when it changes.
+  int page_process_ends() const { return page_process_ends_; }
+  const std::string& last_page_process_end() const { return last_page_process_end_; }
+
   // Why the latest navigation's page could not be loaded, when it could not (the strip then
   // shows the short page saying so).
   const std::optional<std::string>& load_failure() const { return load_failure_; }
@@ -137,6 +142,8 @@ class WebBrowser : public Gtk::Box {
   bool same_document_ = false;   // the history changed before the latest navigation started
   std::string loading_address_;  // the latest navigation's address, after its redirects
   std::optional<std::string> process_ended_;
+  int page_process_ends_ = 0;
+  std::string last_page_process_end_;
   std::optional<std::string> load_failure_;
   int downloads_cancelled_ = 0;
   bool renew_process_ = false;

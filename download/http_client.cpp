@@ -105,8 +105,8 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 
 // Runs the transfer to its end. With a pump, on a thread of its own while this one runs the
 // pump; the easy handle is used by that thread alone until it has been joined.
-CURLcode Perform(Transfer& transfer, const std::function<void()>& pump) {
-  if (!pump) return transfer.curl.easy_perform(transfer.easy);
+CURLcode Perform(Transfer& transfer, const Pump& pump) {
+  if (!pump.run) return transfer.curl.easy_perform(transfer.easy);
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -122,9 +122,9 @@ CURLcode Perform(Transfer& transfer, const std::function<void()>& pump) {
     for (;;) {
       {
         std::unique_lock lock(mutex);
-        if (ended.wait_for(lock, HttpClient::kPumpInterval, [&] { return done; })) break;
+        if (ended.wait_for(lock, pump.interval, [&] { return done; })) break;
       }
-      pump();
+      pump.run();
     }
   } catch (...) {
     transfer.abandoned = true;
@@ -153,7 +153,7 @@ HttpClient::HttpClient() : handles_(std::make_unique<Handles>()) {}
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::Get(std::string_view address, const std::function<void()>& pump) {
+HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
   using detail::Check;
   using detail::CheckShare;
   Disconnect();

@@ -19,6 +19,13 @@ class DownloadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a download runs on the caller's thread while it goes on, and how often: a window's
+// pump, every interval that keeps the window answering.
+struct Pump {
+  std::function<void()> run;
+  std::chrono::milliseconds interval{};
+};
+
 // The body of the final response of a download, as bytes (decoded when the server compressed
 // it), with its Content-Type.
 struct HttpResponse {
@@ -39,9 +46,6 @@ class HttpClient {
   static constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
   static constexpr long kRedirectMaximum = 15;
   static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{256} << 20;
-  // How often a download given a pump runs it: a few milliseconds keep a window answering
-  // within a frame.
-  static constexpr std::chrono::milliseconds kPumpInterval{4};
 
   HttpClient();
   ~HttpClient();
@@ -68,10 +72,10 @@ class HttpClient {
   // Downloads the address; the final response must have a 2xx status. Throws DownloadError,
   // also when libcurl (loaded by the first download) cannot be loaded. Without a pump the
   // transfer blocks the thread. With one, it runs on a thread of its own while this thread calls
-  // pump() every kPumpInterval until it ends; what the pump runs may start further downloads of
+  // pump.run() every pump.interval until it ends; what the pump runs may start further downloads of
   // this client (they run alongside) or Cancel. An exception from the pump ends the transfer
   // and propagates.
-  HttpResponse Get(std::string_view address, const std::function<void()>& pump = {});
+  HttpResponse Get(std::string_view address, const Pump& pump = {});
 
   // Ends every download of this client in progress, each throwing DownloadError; later ones
   // are not affected. Callable from any thread. A transfer notices within about a second (libcurl

@@ -6,17 +6,16 @@
 namespace download {
 namespace {
 
-void WaitWhileLoading(const htmldoc::HTMLDocument& document,
-                      const std::function<void()>& message_pump) {
+void WaitWhileLoading(const htmldoc::HTMLDocument& document, const Pump& message_pump) {
   while (document.readyState() == "loading") {
-    if (message_pump) message_pump();
+    if (message_pump.run) message_pump.run();
   }
 }
 
 }  // namespace
 
 bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
-                      htmldoc::HTMLDocument& document, const std::function<void()>& message_pump,
+                      htmldoc::HTMLDocument& document, const Pump& message_pump,
                       std::string* failure_reason) {
   http.SetHandleRedirects(true);
   std::optional<HttpResponse> page;

@@ -12,11 +12,11 @@ namespace download {
 
 // Downloads page_address with redirects on and writes the page into the document, running
 // message_pump while the download runs (HttpClient::Get) and while the document is loading;
-// with no pump the download blocks the thread. False, with the document untouched, when the
-// download failed or was cancelled (the reason goes to *failure_reason when given). Errors of
+// with no pump (no run) the download blocks the thread. False, with the document untouched, when
+// the download failed or was cancelled (the reason goes to *failure_reason when given). Errors of
 // the document and of closing the connection propagate.
 bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
-                      htmldoc::HTMLDocument& document, const std::function<void()>& message_pump,
+                      htmldoc::HTMLDocument& document, const Pump& message_pump,
                       std::string* failure_reason = nullptr);
 
 }  // namespace download

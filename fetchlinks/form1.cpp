@@ -48,7 +48,7 @@ void TForm1::Button1Click() {
     const std::string page_address = Edit1.get_text();
     // The download's waits run every pending event each time they pump; the walk, between
     // elements, runs them every few milliseconds.
-    const std::function<void()> run_pending = [this] { pump_.RunPending(); };
+    const download::Pump run_pending{[this] { pump_.RunPending(); }, forms::MessagePump::kInterval};
     const std::function<void()> pump = [this] { pump_(); };
     // The cursor is back to normal, and the document released, before an error shows.
     forms::BusyCursor busy;

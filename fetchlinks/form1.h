@@ -31,7 +31,8 @@ class TForm1 : public forms::Form {
   void OnCloseDuringRun() override;
 
  public:
-  // The option beside Button1, and the runs' HTTP client.
+  // The option beside Button1, and the runs' HTTP client. CheckBox1 is AbsoluteURL: each link
+  // resolved against the page's address (pagelinks' CheckBox2).
   Gtk::CheckButton CheckBox1{"AbsoluteURL"};
   download::HttpClient IdHTTP1;
   // Under Memo1, shown only while it says why the last run's download failed.

@@ -37,7 +37,10 @@ class TForm1 : public forms::Form {
   void set_wait_limit(std::chrono::milliseconds limit) { wait_limit_ = limit; }
 
   // Widgets beside those of forms::Form, in layout order: the options beside Button1, then the
-  // strip and the splitter between the panel and Memo1.
+  // strip and the splitter between the panel and Memo1. The names are the window design's:
+  // CheckBox1 ("getAttribute : lFlags = 4") lists each address as the browser expands it,
+  // CheckBox2 is AbsoluteURL, each link resolved against the page's address (fetchlinks'
+  // CheckBox1).
   Gtk::CheckButton CheckBox1{"getAttribute : lFlags = 4"};
   Gtk::CheckButton CheckBox2{"AbsoluteURL"};
   browser::WebBrowser WebBrowser1;

@@ -26,6 +26,9 @@ using testing_servers::RawServer;
 using testing_servers::ReadUntilClosed;
 using testing_servers::ZlibFormat;
 
+// The pumps here stand for a window's: they run often.
+constexpr std::chrono::milliseconds kPumpInterval{1};
+
 TEST(HttpClient, SendsExactlyTheRequestHeaders) {
   RawServer server([](int socket, const std::string&) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
@@ -265,9 +268,10 @@ TEST(HttpClient, ThePumpCanEndTheDownloadItWaitsFor) {
     HeldResponse held(RawResponse("", "held"));
     HttpClient client;
     try {
-      client.Get(held.Url("/"), [&] {
-        if (held.holding()) row.in_pump(client);
-      });
+      client.Get(held.Url("/"), {[&] {
+                                   if (held.holding()) row.in_pump(client);
+                                 },
+                                 kPumpInterval});
       ADD_FAILURE() << "the download ended by itself";
     } catch (const std::exception& e) {
       EXPECT_EQ(e.what(), row.error);
@@ -275,7 +279,7 @@ TEST(HttpClient, ThePumpCanEndTheDownloadItWaitsFor) {
     client.Disconnect();
     EXPECT_TRUE(held.WaitUntilHandled());
     // Only the downloads in progress were ended.
-    EXPECT_EQ(client.Get(later.Url("/later"), [] {}).body, "later");
+    EXPECT_EQ(client.Get(later.Url("/later"), {[] {}, kPumpInterval}).body, "later");
   }
 }
 
@@ -294,17 +298,19 @@ TEST(HttpClient, DownloadsStartedByThePumpRunAlongside) {
   HeldResponse held(RawResponse("Content-Type: text/html\r\n", "outer"));
   HttpClient client;
   std::string inner;
-  const std::string outer = client
-                                .Get(held.Url("/"),
-                                     [&] {
-                                       if (!held.holding() || !inner.empty()) return;
-                                       inner = client.Get(server.Url("/inner"), [] {}).body;
-                                       held.Release();
-                                     })
-                                .body;
+  const std::string outer =
+      client
+          .Get(held.Url("/"),
+               {[&] {
+                  if (!held.holding() || !inner.empty()) return;
+                  inner = client.Get(server.Url("/inner"), {[] {}, kPumpInterval}).body;
+                  held.Release();
+                },
+                kPumpInterval})
+          .body;
   EXPECT_EQ(inner, "inner");
   EXPECT_EQ(outer, "outer");
-  EXPECT_EQ(client.Get(server.Url("/cookie"), [] {}).body, "inner=1");
+  EXPECT_EQ(client.Get(server.Url("/cookie"), {[] {}, kPumpInterval}).body, "inner=1");
 }
 
 TEST(HttpClient, IgnoresProxyVariables) {

@@ -54,12 +54,12 @@ class LoadHTMLDocumentTest : public ::testing::Test {
   HttpServer server_;
   HttpClient http_;
   int pumped_ = 0;
-  std::function<void()> pump_ = [this] { ++pumped_; };
+  Pump pump_{[this] { ++pumped_; }, std::chrono::milliseconds(1)};
 };
 
 TEST_F(LoadHTMLDocumentTest, FailedDownloadsLeaveTheDocumentUntouched) {
   for (const std::string& address : {server_.Url("/404"), server_.Url("/missing"), std::string(),
-                                    std::string("http://:8080/x.htm")}) {
+                                     std::string("http://:8080/x.htm")}) {
     htmldoc::HTMLDocument document;
     const std::string initial_mode = document.designMode();
     std::string reason;

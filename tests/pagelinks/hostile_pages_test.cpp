@@ -39,7 +39,7 @@ class HostilePagesTest : public ::testing::Test {
   }
   // A script's value in the page the strip holds.
   std::string InStrip(const char* script) {
-    return detail::EvaluateScript(form_.WebBrowser1.view(), script, kAnswerLimit);
+    return detail::EvaluateScript(form_.WebBrowser1, script, kAnswerLimit);
   }
 
   PageServer server_;

@@ -224,8 +224,8 @@ TEST_P(SnapshotTest, TheWalkReadsTheSameAsOverTheFullDocument) {
   const auto document = browser_.Document(kAnswerLimit);
   ASSERT_NE(document, nullptr);
   const auto full = [&] {
-    return std::make_unique<Elements>(detail::ParseSnapshot(
-        detail::EvaluateScript(browser_.view(), kFullSnapshotScript, kAnswerLimit)));
+    return std::make_unique<Elements>(
+        detail::ParseSnapshot(detail::EvaluateScript(browser_, kFullSnapshotScript, kAnswerLimit)));
   };
   const std::vector<std::string> read = WalkRead(*document->all());
   EXPECT_EQ(read, WalkRead(*full()));

@@ -21,6 +21,12 @@ namespace {
 using gtk_testing::Click;
 using gtk_testing::MemoText;
 
+// The windows' option boxes by what they do (their names come from the windows' design, and
+// differ between the two).
+Gtk::CheckButton& AbsoluteURLBox(fetchlinks::TForm1& window) { return window.CheckBox1; }
+Gtk::CheckButton& AbsoluteURLBox(pagelinks::TForm1& window) { return window.CheckBox2; }
+Gtk::CheckButton& ExpandedAddressesBox(pagelinks::TForm1& window) { return window.CheckBox1; }
+
 // The site's pages that run no script, as paths below the site, percent-encoded.
 std::vector<std::string> StaticPages() {
   std::vector<std::string> pages;
@@ -61,8 +67,8 @@ TEST(SideBySideTest, BothEnginesListTheSameLinksOnEveryStaticPage) {
   for (const std::string& page : pages) {
     for (const bool absolute : {false, true}) {
       SCOPED_TRACE(page + (absolute ? " absolute" : ""));
-      browser_lister.CheckBox2.set_active(absolute);
-      download_lister.CheckBox1.set_active(absolute);
+      AbsoluteURLBox(browser_lister).set_active(absolute);
+      AbsoluteURLBox(download_lister).set_active(absolute);
       browser_lister.Edit1.set_text(server.Url(page));
       download_lister.Edit1.set_text(server.Url(page));
       Click(browser_lister.Button1);
@@ -118,8 +124,8 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
     for (const bool absolute : {false, true}) {
       SCOPED_TRACE(std::string(expand ? "expanded" : "as written") +
                    (absolute ? ", absolute" : ""));
-      window.CheckBox1.set_active(expand);
-      window.CheckBox2.set_active(absolute);
+      ExpandedAddressesBox(window).set_active(expand);
+      AbsoluteURLBox(window).set_active(absolute);
       window.Edit1.set_text(address);
       Click(window.Button1);
       std::string memo = MemoText(window.Memo1);
