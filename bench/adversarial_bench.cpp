@@ -76,9 +76,9 @@ std::string AdoptionLiftingBlocks(std::size_t n) {
   return out;
 }
 
-const std::vector<AdversarialShape>& BenchShapes() {
-  static const std::vector<AdversarialShape> shapes = [] {
-    std::vector<AdversarialShape> all = AdversarialShapes();
+const std::vector<oracle::AdversarialShape>& BenchShapes() {
+  static const std::vector<oracle::AdversarialShape> shapes = [] {
+    std::vector<oracle::AdversarialShape> all = oracle::AdversarialShapes();
     all.push_back({"selectedcontent_many", SelectedcontentAfterLargeOption});
     all.push_back({"selectedcontent_nested", NestedSelectedcontent});
     all.push_back({"selectedcontent_open_option", SelectedcontentInOpenOption});
@@ -96,7 +96,7 @@ using Clock = std::chrono::steady_clock;
 std::map<std::pair<std::string, std::size_t>, double> g_best_ms;
 
 // The input of the benchmark running now; built once per (shape, n), as the largest take a while.
-const std::string& InputFor(const AdversarialShape& shape, std::size_t n) {
+const std::string& InputFor(const oracle::AdversarialShape& shape, std::size_t n) {
   static std::pair<std::string_view, std::size_t> key;
   static std::string input;
   if (key != std::make_pair(shape.name, n) || input.empty()) {
@@ -115,7 +115,7 @@ void Record(benchmark::State& state, const std::string& row, std::size_t n, std:
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-void ParseWithHtmldoc(benchmark::State& state, const AdversarialShape& shape) {
+void ParseWithHtmldoc(benchmark::State& state, const oracle::AdversarialShape& shape) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::string& input = InputFor(shape, n);
   std::size_t elements = 0;
@@ -130,14 +130,14 @@ void ParseWithHtmldoc(benchmark::State& state, const AdversarialShape& shape) {
   state.counters["elements"] = static_cast<double>(elements);
 }
 
-void ParseWithGumbo(benchmark::State& state, const AdversarialShape& shape) {
+void ParseWithGumbo(benchmark::State& state, const oracle::AdversarialShape& shape) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::string& input = InputFor(shape, n);
   std::size_t elements = 0;
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {
-    GumboParse doc(input);
-    elements = CountGumboElements(doc.output());
+    oracle::GumboParse doc(input);
+    elements = oracle::CountGumboElements(doc.output());
     benchmark::DoNotOptimize(elements);
   }
   Record(state, std::string(shape.name) + " (gumbo)", n, input.size(), Clock::now() - start);
@@ -194,8 +194,8 @@ int main(int argc, char** argv) {
   // superlinear for a reason outside the parser. Keep every block on the reusable heap.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  for (const AdversarialShape& shape : BenchShapes()) {
-    const AdversarialShape* s = &shape;
+  for (const oracle::AdversarialShape& shape : BenchShapes()) {
+    const oracle::AdversarialShape* s = &shape;
     auto* ours = benchmark::RegisterBenchmark(
         ("adversarial/" + std::string(shape.name) + "/htmldoc").c_str(),
         [s](benchmark::State& state) { ParseWithHtmldoc(state, *s); });

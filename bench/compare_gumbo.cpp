@@ -21,7 +21,7 @@
 #include "tests/oracle/element_record.h"
 #include "tests/oracle/gumbo_elements.h"
 #include "tests/oracle/htmldoc_elements.h"
-#include "tests/oracle/read_file.h"
+#include "tests/support/read_file.h"
 #include "textutil/ascii.h"
 
 namespace htmldoc::bench {
@@ -68,7 +68,8 @@ std::string Snippet(std::string_view text, std::size_t offset) {
 }
 
 // Where gumbo's element at the index, or the nearest one before it from a start tag, begins.
-std::size_t NearestSourceOffset(const std::vector<ElementRecord>& gumbo, std::size_t index) {
+std::size_t NearestSourceOffset(const std::vector<oracle::ElementRecord>& gumbo,
+                                std::size_t index) {
   for (std::size_t i = std::min(index + 1, gumbo.size()); i > 0; --i) {
     if (gumbo[i - 1].source_offset != std::string::npos) return gumbo[i - 1].source_offset;
   }
@@ -86,7 +87,7 @@ struct Totals {
 void CompareFile(const std::filesystem::path& path, Totals& totals) {
   std::string text;
   try {
-    text = DecodeBody(ReadFile(path), "text/html").view();
+    text = DecodeBody(test_files::ReadFile(path), "text/html").view();
   } catch (const std::exception& e) {
     std::printf("UNREADABLE %s: %s\n", path.c_str(), e.what());
     ++totals.unreadable;
@@ -95,25 +96,25 @@ void CompareFile(const std::filesystem::path& path, Totals& totals) {
   ++totals.files;
   HTMLDocument doc;
   doc.write(text);
-  const std::vector<ElementRecord> ours = ElementsOf(doc);
-  GumboParse gumbo_doc(text);
-  const std::vector<ElementRecord> gumbo = ElementsOf(gumbo_doc.output());
-  const auto index = FirstDifference(ours, gumbo);
+  const std::vector<oracle::ElementRecord> ours = oracle::ElementsOf(doc);
+  oracle::GumboParse gumbo_doc(text);
+  const std::vector<oracle::ElementRecord> gumbo = oracle::ElementsOf(gumbo_doc.output());
+  const auto index = oracle::FirstDifference(ours, gumbo);
   if (!index) {
     ++totals.same;
     return;
   }
   ++totals.differ;
-  const std::size_t depth = GumboTreeDepth(gumbo_doc.output());
+  const std::size_t depth = oracle::GumboTreeDepth(gumbo_doc.output());
   if (depth > kDepthCap) ++totals.differ_deep;
   const std::size_t i = *index;
   std::printf("DIFF %s\n", path.c_str());
   std::printf("  elements: ours %zu, gumbo %zu; gumbo tree depth %zu%s\n", ours.size(),
               gumbo.size(), depth, depth > kDepthCap ? " (deeper than our cap of 512)" : "");
   std::printf("  first difference at element %zu (after %s)\n", i,
-              i > 0 ? Describe(ours, i - 1).c_str() : "the start");
-  std::printf("    ours:  %s\n", Describe(ours, i).c_str());
-  std::printf("    gumbo: %s\n", Describe(gumbo, i).c_str());
+              i > 0 ? oracle::Describe(ours, i - 1).c_str() : "the start");
+  std::printf("    ours:  %s\n", oracle::Describe(ours, i).c_str());
+  std::printf("    gumbo: %s\n", oracle::Describe(gumbo, i).c_str());
   std::printf("    input: %s\n", Snippet(text, NearestSourceOffset(gumbo, i)).c_str());
 }
 

@@ -23,7 +23,7 @@
 #include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "tests/oracle/gumbo_elements.h"
-#include "tests/oracle/read_file.h"
+#include "tests/support/read_file.h"
 
 namespace htmldoc::bench {
 namespace {
@@ -119,7 +119,7 @@ void ParseWithGumbo(benchmark::State& state, const Input& input) {
     const std::size_t before = allocator.heap().live();
     const Clock::time_point start = Clock::now();
     GumboOutput* output = gumbo_parse_with_options(&options, input.text.data(), input.text.size());
-    elements = CountGumboElements(*output);
+    elements = oracle::CountGumboElements(*output);
     benchmark::DoNotOptimize(elements);
     gumbo_destroy_output(&options, output);
     seconds += Seconds(Clock::now() - start);
@@ -178,7 +178,7 @@ std::vector<Input> LoadPages(const std::filesystem::path& folder) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    Input page{file.stem().string(), ReadFile(file), {}};
+    Input page{file.stem().string(), test_files::ReadFile(file), {}};
     page.text = DecodeBody(page.bytes, "text/html").view();
     pages.push_back(std::move(page));
   }
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
 
   if (std::filesystem::exists(large_page)) {
-    Input page{"large_page", ReadFile(large_page), {}};
+    Input page{"large_page", test_files::ReadFile(large_page), {}};
     page.text = page.bytes;  // written as UTF-8 by the generator
     inputs.push_back(std::move(page));
     groups.push_back({"large_page", {"large_page"}});

@@ -12,7 +12,7 @@
 #include "forms/message_pump.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
-#include "tests/oracle/read_file.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string g_large_page = LARGE_PAGE;
 const htmldoc::HTMLDocument& Document() {
   static htmldoc::HTMLDocument* document = [] {
     auto* d = new htmldoc::HTMLDocument;
-    d->WritePage(htmldoc::bench::ReadFile(g_large_page), "text/html");
+    d->WritePage(test_files::ReadFile(g_large_page), "text/html");
     return d;
   }();
   return *document;

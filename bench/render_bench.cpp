@@ -43,9 +43,9 @@
 #include "browser/link_listing.h"
 #include "browser/web_browser.h"
 #include "pagelinks/form1.h"
-#include "tests/oracle/read_file.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/read_file.h"
 #include "textutil/ascii.h"
 
 namespace {
@@ -164,7 +164,7 @@ void AddFile(std::vector<Page>& pages, const std::string& name, const std::files
     std::printf("skipped %s: %s is missing%s\n", name.c_str(), file.c_str(), how_to_make);
     return;
   }
-  pages.push_back({name, testing_servers::WithInertHints(htmldoc::bench::ReadFile(file))});
+  pages.push_back({name, testing_servers::WithInertHints(test_files::ReadFile(file))});
 }
 
 }  // namespace

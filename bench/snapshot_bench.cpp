@@ -13,9 +13,9 @@
 
 #include "browser/browser_document.h"
 #include "browser/web_browser.h"
-#include "tests/oracle/read_file.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::chrono::seconds kAnswerLimit(120);
 // policy that loads none of the addresses it names.
 class LoadedPage {
  public:
-  LoadedPage() : page_(htmldoc::bench::ReadFile(g_large_page)) {
+  LoadedPage() : page_(test_files::ReadFile(g_large_page)) {
     server_.server().Get("/large.html", [this](const httplib::Request&, httplib::Response& r) {
       r.set_header("Content-Security-Policy", "default-src 'none'");
       r.set_content(page_, "text/html; charset=utf-8");

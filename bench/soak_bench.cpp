@@ -48,9 +48,9 @@
 #include <vector>
 
 #include "pagelinks/form1.h"
-#include "tests/oracle/read_file.h"
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -388,7 +388,7 @@ int main(int argc, char** argv) {
       return;
     }
     // No charset: the pages declare their own.
-    server.Serve("/" + name + ".html", htmldoc::bench::ReadFile(file));
+    server.Serve("/" + name + ".html", test_files::ReadFile(file));
     pages.push_back(Entry(name, server.Url("/" + name + ".html")));
   };
   AddPagesThatEndTheProcess(server, pages);

@@ -129,11 +129,6 @@ std::optional<std::size_t> SchemeLength(std::string_view text) {
   return std::nullopt;
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  return !text.empty() && !part.empty() &&
-         textutil::FindIgnoringAsciiCase(text, part) != std::string_view::npos;
-}
-
 std::string GetAbsoluteURL(std::string_view page_address, std::string_view link) {
   using namespace detail;
   if (page_address.empty() || link.empty()) return {};

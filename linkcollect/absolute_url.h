@@ -1,5 +1,4 @@
-// Making a link absolute against the page address, the scheme an address starts with, and the
-// case-blind text search of the walk.
+// Making a link absolute against the page address, and the scheme an address starts with.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +18,5 @@ std::string GetAbsoluteURL(std::string_view page_address, std::string_view link)
 // ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) followed by ":"), or nullopt when text starts with
 // none.
 std::optional<std::size_t> SchemeLength(std::string_view text);
-
-// Whether part occurs in text, ASCII letters compared without regard to case; false when either
-// is empty.
-bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 }  // namespace linkcollect

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "linkcollect/absolute_url.h"
+#include "textutil/ascii.h"
 
 namespace linkcollect {
 namespace detail {
@@ -65,7 +66,8 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
       if (!value.empty()) {
         if (absolute_option()) value = GetAbsoluteURL(page_address, value);
         // An empty result of the resolver still passes both tests and is listed.
-        if (!value.starts_with('#') && !ContainsIgnoringCase(value, ".cgi")) {
+        if (!value.starts_with('#') &&
+            textutil::FindIgnoringAsciiCase(value, ".cgi") == std::string::npos) {
           list.Append(std::move(value));
         }
       }

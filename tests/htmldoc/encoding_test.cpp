@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "htmldoc/encoding/detail.h"
+#include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
 
 namespace htmldoc {
@@ -323,26 +322,17 @@ TEST(DecodeBody, DropsTheBomAndDecodes) {
 
 // The real pages decode to valid UTF-8 in the encoding they declare.
 TEST(DecodeBody, RealPages) {
-  const std::filesystem::path folder = TEST_PAGES;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real pages at " << folder;
-  int pages = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".html") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string body = buffer.str();
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(IsValidUtf8(DecodeBody(body, "text/html").view())) << name;
-    if (name == "arabic_newspapers.html") {
-      EXPECT_EQ(DetermineEncoding(body, "text/html"), "windows-1256");
+  const std::vector<test_data::RealPage> pages = test_data::RealPages();
+  if (pages.empty()) SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
+  for (const test_data::RealPage& page : pages) {
+    EXPECT_TRUE(IsValidUtf8(page.Text())) << page.name;
+    if (page.name == "arabic_newspapers.html") {
+      EXPECT_EQ(DetermineEncoding(page.bytes, "text/html"), "windows-1256");
     }
-    if (name == "wikipedia.html") {
-      EXPECT_EQ(DetermineEncoding(body, "text/html"), "UTF-8");
+    if (page.name == "wikipedia.html") {
+      EXPECT_EQ(DetermineEncoding(page.bytes, "text/html"), "UTF-8");
     }
-    ++pages;
   }
-  if (pages == 0) GTEST_SKIP() << "no .html pages in " << folder;
 }
 
 // A body that is already its text is used as it is; any other is decoded, the same text as its

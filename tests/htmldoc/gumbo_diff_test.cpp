@@ -20,19 +20,20 @@
 #include <string_view>
 #include <vector>
 
-#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "tests/oracle/adversarial_shapes.h"
 #include "tests/oracle/element_record.h"
 #include "tests/oracle/gumbo_elements.h"
 #include "tests/oracle/htmldoc_elements.h"
-#include "tests/oracle/read_file.h"
+#include "tests/support/missing_data.h"
+#include "tests/support/read_file.h"
+#include "tests/support/real_pages.h"
 #include "textutil/ascii.h"
 
 namespace htmldoc {
 namespace {
 
-using bench::ElementRecord;
+using oracle::ElementRecord;
 
 // Two stretches, one from each sequence, after which the sequences agree again.
 struct Divergence {
@@ -106,7 +107,7 @@ bool MenuitemElement(const Divergence& d) {
 bool GumboLeftOutSome(const Divergence& d) {
   std::size_t j = d.gumbo_begin;
   for (std::size_t i = d.ours_begin; i < d.ours_end && j < d.gumbo_end; ++i) {
-    if (bench::SameElement(d.ours[i], d.gumbo[j])) ++j;
+    if (oracle::SameElement(d.ours[i], d.gumbo[j])) ++j;
   }
   return j == d.gumbo_end && d.ours_end - d.ours_begin > d.gumbo_end - d.gumbo_begin;
 }
@@ -185,7 +186,7 @@ bool AgreeFrom(const std::vector<ElementRecord>& ours, std::size_t i,
     const bool ours_done = i == ours.size();
     const bool gumbo_done = j == gumbo.size();
     if (ours_done || gumbo_done) return ours_done && gumbo_done;
-    if (!bench::SameElement(ours[i], gumbo[j])) return false;
+    if (!oracle::SameElement(ours[i], gumbo[j])) return false;
   }
   return true;
 }
@@ -206,7 +207,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Resynchronise(
 
 std::string Names(const std::vector<ElementRecord>& elements, std::size_t begin, std::size_t end) {
   std::string out;
-  for (std::size_t i = begin; i < end && i < begin + 8; ++i) out += bench::Describe(elements[i]);
+  for (std::size_t i = begin; i < end && i < begin + 8; ++i) out += oracle::Describe(elements[i]);
   if (end > begin + 8) out += "...";
   return out.empty() ? "(nothing)" : out;
 }
@@ -222,14 +223,14 @@ Outcome CompareSequences(std::string_view input, const std::vector<ElementRecord
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < ours.size() || j < gumbo.size()) {
-    if (i < ours.size() && j < gumbo.size() && bench::SameElement(ours[i], gumbo[j])) {
+    if (i < ours.size() && j < gumbo.size() && oracle::SameElement(ours[i], gumbo[j])) {
       ++i;
       ++j;
       continue;
     }
     std::ostringstream what;
-    what << "element " << i << " (gumbo's " << j << "): ours " << bench::Describe(ours, i)
-         << ", gumbo " << bench::Describe(gumbo, j);
+    what << "element " << i << " (gumbo's " << j << "): ours " << oracle::Describe(ours, i)
+         << ", gumbo " << oracle::Describe(gumbo, j);
     const auto resync = Resynchronise(ours, i, gumbo, j);
     if (!resync) {
       outcome.unexplained = what.str() + "; the sequences do not agree again";
@@ -269,12 +270,12 @@ std::string NearGumboElement(std::string_view input, const std::vector<ElementRe
 Outcome CompareEngines(std::string_view utf8) {
   HTMLDocument doc;
   doc.write(utf8);
-  const bench::GumboParse gumbo_parse(utf8);
-  const std::vector<ElementRecord> ours = bench::ElementsOf(doc);
-  const std::vector<ElementRecord> gumbo = bench::ElementsOf(gumbo_parse.output());
+  const oracle::GumboParse gumbo_parse(utf8);
+  const std::vector<ElementRecord> ours = oracle::ElementsOf(doc);
+  const std::vector<ElementRecord> gumbo = oracle::ElementsOf(gumbo_parse.output());
   Outcome outcome = CompareSequences(utf8, ours, gumbo);
   if (!outcome.unexplained.empty()) {
-    const auto first = bench::FirstDifference(ours, gumbo);
+    const auto first = oracle::FirstDifference(ours, gumbo);
     outcome.unexplained +=
         "\n  input near there: " + NearGumboElement(utf8, gumbo, first.value_or(0));
   }
@@ -409,7 +410,7 @@ TEST(GumboDiffTest, DeepGumboTreeIsExplainedByTheDepthCap) {
 // The #data inputs of one tree-construction file (the final newline is not part of the input).
 std::vector<std::string> DataInputs(const std::filesystem::path& file) {
   std::vector<std::string> inputs;
-  std::istringstream in(bench::ReadFile(file));
+  std::istringstream in(test_files::ReadFile(file));
   std::string line;
   bool in_data = false;
   while (std::getline(in, line)) {
@@ -431,7 +432,7 @@ std::vector<std::string> DataInputs(const std::filesystem::path& file) {
 TEST(GumboDiffTest, Html5libTreeConstructionInputs) {
   const std::filesystem::path folder = std::filesystem::path(HTML5LIB_DATA) / "tree-construction";
   if (!std::filesystem::is_directory(folder)) {
-    GTEST_SKIP() << "html5lib tree-construction data not found at " << folder;
+    SKIP_FOR_MISSING_DATA("html5lib tree-construction data not found at " << folder);
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -455,28 +456,21 @@ TEST(GumboDiffTest, Html5libTreeConstructionInputs) {
 }
 
 TEST(GumboDiffTest, RealPages) {
-  const std::filesystem::path folder = TEST_PAGES;
-  if (!std::filesystem::is_directory(folder)) {
-    GTEST_SKIP() << "real pages not found at " << folder;
-  }
+  const std::vector<test_data::RealPage> pages = test_data::RealPages();
+  if (pages.empty()) SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
   RuleTally tally;
-  int pages = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".html") continue;
-    ++pages;
-    const std::string text(DecodeBody(bench::ReadFile(entry.path()), "text/html").view());
-    const Outcome outcome = CompareEngines(text);
+  for (const test_data::RealPage& page : pages) {
+    const Outcome outcome = CompareEngines(page.Text());
     tally.Add(outcome);
-    EXPECT_EQ(outcome.unexplained, "") << entry.path().filename().string();
+    EXPECT_EQ(outcome.unexplained, "") << page.name;
   }
-  EXPECT_EQ(pages, 8);
 }
 
 TEST(GumboDiffTest, AdversarialShapesAtSmallSizes) {
   RuleTally tally;
   // 700 passes our depth cap of 512 for the nesting shapes.
   for (const std::size_t n : {1, 5, 40, 700}) {
-    for (const bench::AdversarialShape& shape : bench::AdversarialShapes()) {
+    for (const oracle::AdversarialShape& shape : oracle::AdversarialShapes()) {
       const Outcome outcome = CompareEngines(shape.build(n));
       tally.Add(outcome);
       EXPECT_EQ(outcome.unexplained, "") << shape.name << " n=" << n;

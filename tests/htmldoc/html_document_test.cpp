@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -522,25 +520,16 @@ TEST(HTMLDocumentTest, StateIsCompleteAndDesignModeIsRemembered) {
 }
 
 TEST(HTMLDocumentTest, RealPagesParse) {
-  const std::filesystem::path folder = TEST_PAGES;
-  if (!std::filesystem::is_directory(folder)) {
-    GTEST_SKIP() << "the real pages folder " << folder << " is absent";
-  }
-  int pages = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".html") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+  const std::vector<test_data::RealPage> pages = test_data::RealPages();
+  if (pages.empty()) SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
+  for (const test_data::RealPage& page : pages) {
     HTMLDocument document;
-    document.write(text.str());  // the pages are UTF-8
+    document.WritePage(page.bytes, "text/html");
     const auto all = document.all();
-    EXPECT_GT(all->length(), 100) << entry.path();
-    EXPECT_EQ(all->item(0)->tagName(), "HTML") << entry.path();
+    EXPECT_GT(all->length(), 100) << page.name;
+    EXPECT_EQ(all->item(0)->tagName(), "HTML") << page.name;
     EXPECT_EQ(all->item(all->length()), nullptr);
-    ++pages;
   }
-  EXPECT_GT(pages, 0);
 }
 
 }  // namespace

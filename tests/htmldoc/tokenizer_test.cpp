@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/real_pages.h"
 #include "textutil/utf8.h"
 
 namespace htmldoc {
@@ -174,15 +172,11 @@ TEST(TokenizerRuns, FindEveryStopAtEveryOffsetOfABlock) {
 }
 
 TEST(TokenizerRuns, RealPagesNeverGiveTwoRunsInARowBelowTheCut) {
-  const std::filesystem::path folder = TEST_PAGES;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no pages in " << folder;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".html") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream page;
-    page << in.rdbuf();
-    const std::string text = page.str();
-    if (!IsValidUtf8Run(text)) continue;  // a page in another encoding: not input for the tokenizer
+  const std::vector<test_data::RealPage> pages = test_data::RealPages();
+  if (pages.empty()) SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
+  for (const test_data::RealPage& page : pages) {
+    // The tokenizer reads text, as the document gives it: a page in another encoding decoded.
+    const std::string text = page.Text();
     Tokenizer tokenizer(text);
     std::size_t previous_run = 0;  // the size of the character run just before, 0 if none
     for (const Token* token = &tokenizer.Next(); token->type != TokenType::end_of_file;
@@ -191,8 +185,8 @@ TEST(TokenizerRuns, RealPagesNeverGiveTwoRunsInARowBelowTheCut) {
         previous_run = 0;
         continue;
       }
-      EXPECT_TRUE(previous_run == 0 || previous_run >= 64 * 1024) << entry.path();
-      EXPECT_TRUE(IsValidUtf8Run(token->data)) << entry.path();
+      EXPECT_TRUE(previous_run == 0 || previous_run >= 64 * 1024) << page.name;
+      EXPECT_TRUE(IsValidUtf8Run(token->data)) << page.name;
       previous_run = token->data.size();
     }
   }
@@ -321,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
             "carriage_return_read", "<a b=\"x\r\ny\">", "start:a b=x\ny", {true, true, false}},
         GatheredCase{"null_replaced",
                      std::string("<a b\0c=1>", 9),
-                     "start:a b\xEF\xBF\xBD" "c=1",
+                     "start:a b\xEF\xBF\xBD"
+                     "c=1",
                      {true, false, true}},
         GatheredCase{"copied_repeat_dropped",
                      "<a x=1 X='&amp;' Y=2 z=3>",

@@ -153,33 +153,5 @@ TEST(SchemeLength, IsTheLengthBeforeTheFirstColonOfAnRfc3986Scheme) {
   for (const Row& row : rows) EXPECT_EQ(SchemeLength(row.text), row.expected) << row.text;
 }
 
-TEST(ContainsIgnoringCase, FoldsAsciiLettersOnly) {
-  struct Row {
-    std::string text;
-    std::string part;
-    bool expected;
-  };
-  const std::vector<Row> rows = {
-      {"a.CGI?x", ".cgi", true},
-      {"x.Cgi", ".cGI", true},
-      {"cgi", ".cgi", false},
-      {"", ".cgi", false},
-      {"abc", "", false},
-      {"ÄBC", "äbc", false},
-      {"ÄBC", "Äbc", true},
-      {"x.cg", ".cgi", false},
-      // A near miss before the match, the match at either end, a first letter with case.
-      {"a.c.cg.cgI", ".cgi", true},
-      {".cgi", ".cgi", true},
-      {"x.cgx.cg", ".cgi", false},
-      {"cgcgcgi", "CGI", true},
-      {"cgcgcg", "CGI", false},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(ContainsIgnoringCase(row.text, row.part), row.expected)
-        << row.text << " " << row.part;
-  }
-}
-
 }  // namespace
 }  // namespace linkcollect

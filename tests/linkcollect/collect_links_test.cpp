@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "memory_document.h"
+#include "textutil/ascii.h"
 
 namespace linkcollect {
 namespace {
@@ -85,6 +90,37 @@ TEST(CollectLinks, DropsFragmentsAndCgiAddressesKeepsEmptyResolverResultsOut) {
     MemoryDocument document;
     document.Add("A", {{"href", row.href}});
     EXPECT_EQ(Collect(document).size(), row.listed ? 1u : 0u);
+  }
+}
+
+// The search behind the walk's ".cgi" test: only ASCII letters fold, other bytes compare as they
+// are.
+TEST(FindIgnoringAsciiCase, FoldsAsciiLettersOnly) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  struct Row {
+    std::string text;
+    std::string part;
+    std::size_t expected;
+  };
+  const std::vector<Row> rows = {
+      {"a.CGI?x", ".cgi", 1},
+      {"x.Cgi", ".cGI", 1},
+      {"cgi", ".cgi", kNone},
+      {"", ".cgi", kNone},
+      {"abc", "", 0},  // as std::string_view::find
+      {"ÄBC", "äbc", kNone},
+      {"ÄBC", "Äbc", 0},
+      {"x.cg", ".cgi", kNone},
+      // A near miss before the match, the match at either end, a first letter with case.
+      {"a.c.cg.cgI", ".cgi", 6},
+      {".cgi", ".cgi", 0},
+      {"x.cgx.cg", ".cgi", kNone},
+      {"cgcgcgi", "CGI", 4},
+      {"cgcgcg", "CGI", kNone},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(textutil::FindIgnoringAsciiCase(row.text, row.part), row.expected)
+        << row.text << " " << row.part;
   }
 }
 

@@ -19,11 +19,12 @@
 
 #include "run_listlinks.h"
 #include "tests/support/download_cases.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
 std::string ReadProcFile(pid_t pid, const std::string& name) {
-  return listlinks_testing::ReadFile("/proc/" + std::to_string(pid) + "/" + name);
+  return test_files::ReadFile("/proc/" + std::to_string(pid) + "/" + name);
 }
 
 // listlinks started with the arguments, standard input from stdin_fd (or /dev/null when -1), its
@@ -96,7 +97,7 @@ class HeldRun {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string out() const { return listlinks_testing::ReadFile(dir_ / "out"); }
+  std::string out() const { return test_files::ReadFile(dir_ / "out"); }
 
  private:
   std::filesystem::path dir_;

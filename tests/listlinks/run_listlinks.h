@@ -10,9 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/read_file.h"
 
 namespace listlinks_testing {
 
@@ -21,13 +22,6 @@ struct Result {
   std::string out;
   std::string err;
 };
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The text as one word of the shell.
 inline std::string Quote(const std::string& s) {
@@ -57,7 +51,8 @@ inline Result RunListLinks(const std::vector<std::string>& arguments, const std:
   command += " <" + Quote(stdin_path) + " >" + Quote((dir / "out").string()) + " 2>" +
              Quote((dir / "err").string());
   const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test_files::ReadFile(dir / "out"),
+          test_files::ReadFile(dir / "err")};
 }
 
 // A test with a folder of its own for its files and listlinks' outputs, removed afterwards.

@@ -16,8 +16,8 @@
 namespace {
 
 using listlinks_testing::Quote;
-using listlinks_testing::ReadFile;
 using listlinks_testing::Result;
+using test_files::ReadFile;
 
 class ShellToolTest : public listlinks_testing::FolderTest {
  protected:

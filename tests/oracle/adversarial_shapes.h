@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace htmldoc::bench {
+namespace oracle {
 
 struct AdversarialShape {
   std::string_view name;
@@ -110,4 +110,4 @@ inline const std::vector<AdversarialShape>& AdversarialShapes() {
   return shapes;
 }
 
-}  // namespace htmldoc::bench
+}  // namespace oracle

@@ -13,10 +13,10 @@
 #include "htmldoc/html_document.h"
 #include "textutil/ascii.h"
 
-namespace htmldoc::bench {
+namespace oracle {
 
 struct ElementRecord {
-  Namespace ns = Namespace::html;
+  htmldoc::Namespace ns = htmldoc::Namespace::html;
   // HTML: the local name in lower case. SVG and MathML: the local name as the DOM gives it
   // ("foreignObject").
   std::string name;
@@ -33,7 +33,7 @@ struct ElementRecord {
 // exactly, since their case is part of the name ("viewBox", "foreignObject").
 inline bool SameElement(const ElementRecord& a, const ElementRecord& b) {
   if (a.ns != b.ns || a.attributes.size() != b.attributes.size()) return false;
-  const bool html = a.ns == Namespace::html;
+  const bool html = a.ns == htmldoc::Namespace::html;
   auto same_name = [html](std::string_view x, std::string_view y) {
     return html ? textutil::EqualsIgnoringAsciiCase(x, y) : x == y;
   };
@@ -62,8 +62,8 @@ inline std::optional<std::size_t> FirstDifference(const std::vector<ElementRecor
 // "<svg svg viewBox="0 0 1 1">" style text of one element; long values are shortened.
 inline std::string Describe(const ElementRecord& e) {
   std::string out = "<";
-  if (e.ns == Namespace::svg) out += "svg ";
-  if (e.ns == Namespace::mathml) out += "math ";
+  if (e.ns == htmldoc::Namespace::svg) out += "svg ";
+  if (e.ns == htmldoc::Namespace::mathml) out += "math ";
   out += e.name;
   for (const auto& [name, value] : e.attributes) {
     out += ' ';
@@ -80,4 +80,4 @@ inline std::string Describe(const std::vector<ElementRecord>& elements, std::siz
   return index < elements.size() ? Describe(elements[index]) : std::string("(end)");
 }
 
-}  // namespace htmldoc::bench
+}  // namespace oracle

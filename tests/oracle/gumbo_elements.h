@@ -16,7 +16,7 @@
 #include "tests/oracle/element_record.h"
 #include "textutil/ascii.h"
 
-namespace htmldoc::bench {
+namespace oracle {
 
 // Calls visit(node, depth) for every element in tree order; the root element has depth 1.
 // Iterative, since hostile input gives gumbo trees tens of thousands of levels deep.
@@ -86,16 +86,16 @@ inline std::string GumboAttributeName(const GumboAttribute& a) {
   return a.name;
 }
 
-inline Namespace GumboNamespace(GumboNamespaceEnum ns) {
+inline htmldoc::Namespace GumboNamespace(GumboNamespaceEnum ns) {
   switch (ns) {
     case GUMBO_NAMESPACE_SVG:
-      return Namespace::svg;
+      return htmldoc::Namespace::svg;
     case GUMBO_NAMESPACE_MATHML:
-      return Namespace::mathml;
+      return htmldoc::Namespace::mathml;
     case GUMBO_NAMESPACE_HTML:
       break;
   }
-  return Namespace::html;
+  return htmldoc::Namespace::html;
 }
 
 }  // namespace detail
@@ -176,4 +176,4 @@ class GumboParse {
   GumboOutput* output_ = nullptr;
 };
 
-}  // namespace htmldoc::bench
+}  // namespace oracle

@@ -5,13 +5,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/oracle/element_record.h"
 #include "htmldoc/html_document.h"
+#include "tests/oracle/element_record.h"
 
-namespace htmldoc::bench {
+namespace oracle {
 
 // Our document's elements in tree order, template contents excluded.
-inline std::vector<ElementRecord> ElementsOf(const HTMLDocument& doc) {
+inline std::vector<ElementRecord> ElementsOf(const htmldoc::HTMLDocument& doc) {
   std::vector<ElementRecord> out;
   const auto count = doc.element_count();
   out.reserve(static_cast<std::size_t>(count));
@@ -22,7 +22,7 @@ inline std::vector<ElementRecord> ElementsOf(const HTMLDocument& doc) {
     r.name = std::string(e.local_name());
     const auto attributes = e.attribute_count();
     for (std::decay_t<decltype(attributes)> k = 0; k < attributes; ++k) {
-      const AttributeView a = e.attribute(k);
+      const htmldoc::AttributeView a = e.attribute(k);
       r.attributes.emplace_back(std::string(a.name), std::string(a.value));
     }
     out.push_back(std::move(r));
@@ -30,4 +30,4 @@ inline std::vector<ElementRecord> ElementsOf(const HTMLDocument& doc) {
   return out;
 }
 
-}  // namespace htmldoc::bench
+}  // namespace oracle

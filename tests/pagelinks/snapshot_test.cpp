@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
 #include "pagelinks_test_support.h"
+#include "tests/support/missing_data.h"
+#include "tests/support/read_file.h"
+#include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
 
 namespace browser {
@@ -118,13 +118,6 @@ std::string Listed(std::unique_ptr<linkcollect::IHTMLElementCollection> all,
   return linkcollect::LinkResultText(links);
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Script-built names and attributes, foreign elements, frames and the document's base.
 constexpr const char* kNamesPage = R"(<!DOCTYPE html>
 <html><head><base href="/base/"><link rel=stylesheet href="s.css"><script src="x.js"></script>
@@ -164,17 +157,10 @@ std::vector<std::string> ComparedPages() {
     pages.push_back("/site/" +
                     std::filesystem::relative(entry.path(), EXAMPLES_SITE).generic_string());
   }
-  std::vector<std::string> real;
-  if (std::filesystem::is_directory(TEST_PAGES)) {
-    for (const auto& entry : std::filesystem::directory_iterator(TEST_PAGES)) {
-      if (entry.path().extension() == ".html")
-        real.push_back("/real/" + entry.path().filename().string());
-    }
-  }
+  const std::vector<std::string> real = test_data::RealPageNames();
+  for (const std::string& name : real) pages.push_back("/real/" + name);
   // Without them one case says so.
-  if (real.empty()) real.push_back("/real/");
-  std::sort(real.begin(), real.end());
-  pages.insert(pages.end(), real.begin(), real.end());
+  if (real.empty()) pages.push_back("/real/");
   return pages;
 }
 
@@ -193,7 +179,8 @@ class SnapshotTest : public ::testing::TestWithParam<std::string> {
     // own: their policy loads none of them, and their hints to look hosts up are made inert.
     const auto unloaded = [](httplib::Response& response, const std::filesystem::path& file) {
       response.set_header("Content-Security-Policy", "default-src 'none'");
-      response.set_content(testing_servers::WithInertHints(FileText(file)), "text/html");
+      response.set_content(testing_servers::WithInertHints(test_files::ReadFile(file)),
+                           "text/html");
     };
     server_.server().Get("/generated.html",
                          [unloaded](const httplib::Request&, httplib::Response& response) {
@@ -201,7 +188,7 @@ class SnapshotTest : public ::testing::TestWithParam<std::string> {
                          });
     server_.server().Get(
         "/real/(.+)", [unloaded](const httplib::Request& request, httplib::Response& response) {
-          unloaded(response, std::filesystem::path(TEST_PAGES) / request.matches[1].str());
+          unloaded(response, test_data::RealPagesFolder() / request.matches[1].str());
         });
     server_.Start();
     window_.set_child(browser_);
@@ -215,9 +202,7 @@ class SnapshotTest : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(SnapshotTest, TheWalkReadsTheSameAsOverTheFullDocument) {
-  if (GetParam() == "/real/") {
-    GTEST_SKIP() << "The real pages are not at " << TEST_PAGES;
-  }
+  if (GetParam() == "/real/") SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
   const std::string address = server_.Url(GetParam());
   browser_.Navigate(address);
   RunUntil([&] { return browser_.ReadyState() == WebBrowser::kComplete; });

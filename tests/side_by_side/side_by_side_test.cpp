@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "../listlinks/run_listlinks.h"
 #include "../pagelinks/pagelinks_test_support.h"
 #include "fetchlinks/form1.h"
 #include "pagelinks/form1.h"
+#include "tests/support/missing_data.h"
+#include "tests/support/read_file.h"
+#include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -33,10 +34,7 @@ std::vector<std::string> StaticPages() {
   const std::filesystem::path site = EXAMPLES_SITE;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(site)) {
     if (entry.path().extension() != ".html") continue;
-    std::ifstream file(entry.path());
-    std::stringstream text;
-    text << file.rdbuf();
-    if (text.str().find("<script") != std::string::npos) continue;
+    if (test_files::ReadFile(entry.path()).find("<script") != std::string::npos) continue;
     std::string path;
     for (unsigned char c : std::filesystem::relative(entry.path(), site).generic_string()) {
       static const char kHex[] = "0123456789ABCDEF";
@@ -83,15 +81,8 @@ TEST(SideBySideTest, BothEnginesListTheSameLinksOnEveryStaticPage) {
 // entry "/real/" that says they are absent, and the sample site's.
 std::vector<std::string> RenderedPages() {
   std::vector<std::string> pages;
-  if (std::filesystem::is_directory(TEST_PAGES)) {
-    for (const auto& entry : std::filesystem::directory_iterator(TEST_PAGES)) {
-      if (entry.path().extension() == ".html") {
-        pages.push_back("/real/" + entry.path().filename().string());
-      }
-    }
-  }
+  for (const std::string& name : test_data::RealPageNames()) pages.push_back("/real/" + name);
   if (pages.empty()) pages.push_back("/real/");
-  std::sort(pages.begin(), pages.end());
   for (const std::string& page : StaticPages()) pages.push_back("/site" + page);
   return pages;
 }
@@ -99,19 +90,17 @@ std::vector<std::string> RenderedPages() {
 class WindowAndShellTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WindowAndShellTest, GiveTheSameLines) {
-  if (GetParam() == "/real/") GTEST_SKIP() << "The real pages are not at " << TEST_PAGES;
+  if (GetParam() == "/real/") SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
   pagelinks_testing::PageServer server;
   server.server().set_mount_point("/site", EXAMPLES_SITE);
   // The real pages name other hosts: their policy loads none of them, and their hints to look
   // hosts up are made inert.
   server.server().Get(
       "/real/(.+)", [](const httplib::Request& request, httplib::Response& response) {
-        std::ifstream file(std::filesystem::path(TEST_PAGES) / request.matches[1].str(),
-                           std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
+        const std::string bytes =
+            test_files::ReadFile(test_data::RealPagesFolder() / request.matches[1].str());
         response.set_header("Content-Security-Policy", "default-src 'none'");
-        response.set_content(testing_servers::WithInertHints(text.str()), "text/html");
+        response.set_content(testing_servers::WithInertHints(bytes), "text/html");
       });
   server.Start();
   const std::string address = server.Url(GetParam());

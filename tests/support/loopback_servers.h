@@ -214,8 +214,8 @@ class RefusingPort {
   int port_ = 0;
 };
 
-// A page for WebKit with its hints to reach hosts ahead of need made inert (one letter changed, so that
-// its size stays): WebKit looks up the hosts of <link rel=dns-prefetch> whatever the page's
+// A page for WebKit with its hints to reach hosts ahead of need made inert (one letter changed, so
+// that its size stays): WebKit looks up the hosts of <link rel=dns-prefetch> whatever the page's
 // Content-Security-Policy says, and nothing may leave 127.0.0.1. Preconnect hints alike.
 inline std::string WithInertHints(std::string page) {
   for (const std::string_view hint : {"dns-prefetch", "preconnect"}) {

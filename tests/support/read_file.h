@@ -1,4 +1,4 @@
-// The bytes of a whole file, for the benchmark and comparison programs.
+// The bytes of a whole file, for the tests and the benchmark programs alike.
 #pragma once
 
 #include <filesystem>
@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-namespace htmldoc::bench {
+namespace test_files {
 
-// Throws std::runtime_error naming the file when it cannot be read.
+// Throws std::runtime_error naming the file when it cannot be opened: a test then fails with
+// that name (gtest reports the exception) rather than comparing an empty text.
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace htmldoc::bench
+}  // namespace test_files
