@@ -6,20 +6,27 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "download/curl_library.h"
+#include "textutil/ascii.h"
 
 namespace download {
 namespace detail {
 namespace {
 
+constexpr const char* kOverTheLimit = "the page is larger than the limit";
+
 // The one place where a libcurl result becomes an error.
 void Check(CURLcode code, const char* error_buffer = nullptr) {
   if (code == CURLE_OK) return;
+  // A declared length over the limit says what a body that grows past it says.
+  if (code == CURLE_FILESIZE_EXCEEDED) throw DownloadError(kOverTheLimit);
   std::string message = CurlLibrary::Get().easy_strerror(code);
-  if (error_buffer != nullptr && error_buffer[0] != '\0') {
+  if (error_buffer != nullptr && error_buffer[0] != '\0' && message != error_buffer) {
     message += ": ";
     message += error_buffer;
   }
@@ -65,6 +72,9 @@ struct Transfer {
   std::atomic<bool> abandoned = false;  // the waiting thread is unwinding
   bool over_limit = false;
   bool out_of_memory = false;
+  // The Content-Length of the response being read, and whether it has given two that differ.
+  std::optional<std::string> length_header;
+  bool conflicting_lengths = false;
   bool cancelled = false;
 };
 
@@ -75,6 +85,24 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
   }
   return 0;
+}
+
+// Two Content-Length headers that differ leave the body's end unknown: the response is refused,
+// as browsers refuse it (RFC 9110 section 8.6).
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    transfer->length_header.reset();  // a new response: a redirect's, or after a 100 Continue
+  } else if (textutil::StartsWithIgnoringAsciiCase(line, "content-length:")) {
+    const std::string_view value = textutil::TrimAsciiWhitespace(line.substr(15));
+    if (transfer->length_header && *transfer->length_header != value) {
+      transfer->conflicting_lengths = true;
+      return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    transfer->length_header = std::string(value);
+  }
+  return line.size();
 }
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -231,6 +259,8 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
   Check(curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   // A large page arrives in fewer and larger pieces than with the default 16 KiB.
   Check(curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024));
+  Check(curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, detail::OnHeader));
+  Check(curl.easy_setopt(easy, CURLOPT_HEADERDATA, &transfer));
   Check(curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, detail::WriteBody));
   Check(curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer));
   Check(curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, detail::OnProgress));
@@ -239,7 +269,10 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
 
   const CURLcode result = detail::Perform(transfer, pump);
   handles_->easy = std::move(easy_handle);
-  if (transfer.over_limit) throw DownloadError("the page is larger than the limit");
+  if (transfer.over_limit) throw DownloadError(detail::kOverTheLimit);
+  if (transfer.conflicting_lengths) {
+    throw DownloadError("the server sent two different Content-Length headers");
+  }
   if (transfer.out_of_memory) throw DownloadError("out of memory");
   if (transfer.cancelled) throw DownloadError("the download was cancelled");
   Check(result, error_buffer);

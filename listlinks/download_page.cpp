@@ -1,5 +1,6 @@
 // listlinks-download: a page address is downloaded over HTTP.
 #include <chrono>
+#include <clocale>
 
 #include "download/http_client.h"
 #include "download/load_document.h"
@@ -9,6 +10,9 @@ namespace listlinks {
 
 bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocument& document,
                        std::string& reason) {
+  // libcurl has libidn2 convert an international host name in the locale's character set, and
+  // the address is UTF-8 text: in the C locale every such name would be refused.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   download::HttpClient http;
   http.SetMaxBodyBytes(options.max_size.value_or(kDefaultMaxSize));
   if (options.cacert) http.SetCaCertificates(*options.cacert);

@@ -13,6 +13,16 @@ void Complain(const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+std::string ShownSource(std::string_view source) {
+  // Counted in characters, cut between them: a UTF-8 continuation byte starts none.
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if ((static_cast<unsigned char>(source[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShownSourceLength) return std::string(source.substr(0, i)) + "…";
+  }
+  return std::string(source);
+}
+
 bool WriteOut(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
     return true;

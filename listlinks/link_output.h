@@ -17,6 +17,11 @@ inline constexpr int kFailure = 2;
 // streams' machinery pays for it on every page.
 void Complain(const std::string& message);
 
+// A source (an address, a file's name) as messages show it: one of more than kShownSourceLength
+// characters is cut there and ends in "…".
+inline constexpr std::size_t kShownSourceLength = 200;
+std::string ShownSource(std::string_view source);
+
 // Writes the text to standard output; false, with the reason on standard error, when any of it
 // is lost (a full disk, a closed pipe with SIGPIPE ignored).
 bool WriteOut(std::string_view text);

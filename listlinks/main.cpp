@@ -25,6 +25,7 @@ namespace {
 using listlinks::Complain;
 using listlinks::kFailure;
 using listlinks::kLinksFound;
+using listlinks::ShownSource;
 using listlinks::WriteOut;
 
 // The bytes of a file or of standard input, in a buffer that is not cleared first (pages can be
@@ -104,7 +105,7 @@ std::string FileAddress(const std::string& path) {
 int Run(const listlinks::Options& options, char* const argv[]) {
   if (options.render) {
     std::string reason = listlinks::HandOverToRenderer(argv);
-    Complain("listlinks: cannot render " + options.source + ": " + reason);
+    Complain("listlinks: cannot render " + ShownSource(options.source) + ": " + reason);
     return kFailure;
   }
   htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
@@ -112,7 +113,7 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   if (is_address) {
     std::string reason;
     if (!listlinks::LoadPageAtAddress(options, argv, document, reason)) {
-      Complain("listlinks: cannot download " + options.source + ": " + reason);
+      Complain("listlinks: cannot download " + ShownSource(options.source) + ": " + reason);
       return kFailure;
     }
   } else {
@@ -120,7 +121,7 @@ int Run(const listlinks::Options& options, char* const argv[]) {
     std::string reason;
     if (!bytes.Read(options.source, options.max_size.value_or(listlinks::kDefaultMaxSize),
                     reason)) {
-      Complain("listlinks: cannot read " + options.source + ": " + reason);
+      Complain("listlinks: cannot read " + ShownSource(options.source) + ": " + reason);
       return kFailure;
     }
     const listlinks::HeapPrefault prefault(bytes.buffer_end(), bytes.view().size());

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include "linkcollect/absolute_url.h"
+#include "listlinks/link_output.h"
 #include "textutil/ascii.h"
 
 namespace listlinks {
@@ -158,6 +160,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.source.find("://") == std::string::npos) {
       throw UsageError("--render needs a page ADDRESS, not a file or standard input");
+    }
+  }
+  // Links resolve against the base as against a page's address: it needs a scheme and more.
+  if (options.base) {
+    const auto scheme = linkcollect::SchemeLength(*options.base);
+    if (!scheme || *scheme + 1 >= options.base->size()) {
+      throw UsageError("--base needs an absolute address, such as http://host/dir/, not \"" +
+                       ShownSource(*options.base) + "\"");
     }
   }
   // A file's links resolve against its file: address; standard input has none.

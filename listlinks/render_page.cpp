@@ -22,6 +22,7 @@ namespace {
 
 using listlinks::Complain;
 using listlinks::kFailure;
+using listlinks::ShownSource;
 
 // As in the window: each wait, and each answer of the page.
 constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
@@ -36,7 +37,7 @@ int Render(const listlinks::Options& options) {
   setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 1);
   Glib::set_application_name("listlinks");
   if (!gtk_init_check()) {
-    Complain("listlinks: cannot render " + options.source + ": cannot open display " +
+    Complain("listlinks: cannot render " + ShownSource(options.source) + ": cannot open display " +
              display.name());
     return kFailure;
   }
@@ -66,16 +67,18 @@ int Render(const listlinks::Options& options) {
     }
   }();
   if (strip.load_failure()) {
-    Complain("listlinks: cannot load " + options.source + ": " + *strip.load_failure());
+    Complain("listlinks: cannot load " + ShownSource(options.source) + ": " +
+             *strip.load_failure());
     return kFailure;
   }
   switch (listing.end) {
     case browser::Listing::End::not_loaded:
-      Complain("listlinks: cannot load " + options.source + ": the page did not come within " +
-               std::to_string(kWaitLimit.count() / 1000) + " s");
+      Complain("listlinks: cannot load " + ShownSource(options.source) +
+               ": the page did not come within " + std::to_string(kWaitLimit.count() / 1000) +
+               " s");
       return kFailure;
     case browser::Listing::End::no_document:
-      Complain("listlinks: cannot load " + options.source +
+      Complain("listlinks: cannot load " + ShownSource(options.source) +
                ": the address gave no page (a download is not followed)");
       return kFailure;
     case browser::Listing::End::listed:
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
   try {
     return Render(options);
   } catch (const std::exception& e) {
-    Complain("listlinks: cannot render " + options.source + ": " + e.what());
+    Complain("listlinks: cannot render " + ShownSource(options.source) + ": " + e.what());
     return kFailure;
   }
 }

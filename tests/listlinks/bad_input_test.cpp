@@ -256,6 +256,41 @@ std::vector<Row> Rows() {
        .options = {"--timeout", "2"},
        .status = kFailure,
        .reason = "Transferred a partial file"},
+      // Two lengths that differ leave the body's end unknown; the same one twice does not.
+      {.id = "two_different_content_lengths",
+       .serve =
+           [](int socket, const std::string&) {
+             RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: text/html\r\n"
+                                              "Content-Length: 17\r\nContent-Length: 9\r\n") +
+                                         "<a href=half.htm>");
+           },
+       .address = "{origin}/two-lengths.htm",
+       .options = {"--timeout", "2"},
+       .status = kFailure,
+       .reason = "the server sent two different Content-Length headers"},
+      {.id = "the_same_content_length_twice",
+       .serve =
+           [](int socket, const std::string&) {
+             RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: text/html\r\n"
+                                              "Content-Length: 17\r\ncontent-length:  17\r\n") +
+                                         "<a href=half.htm>");
+           },
+       .address = "{origin}/same-lengths.htm",
+       .options = {"--timeout", "2"},
+       .status = kLinks,
+       .out = "half.htm\n"},
+      // A declared length over the limit says what a body that grows past it says.
+      {.id = "declared_length_over_the_limit",
+       .serve =
+           [](int socket, const std::string&) {
+             RawServer::Send(socket, HttpHead("200 OK\r\nContent-Type: text/html\r\n"
+                                              "Content-Length: 2048\r\n") +
+                                         Repeat("<a href=x.htm>\n", 128));
+           },
+       .address = "{origin}/declared-large.htm",
+       .options = {"--timeout", "2", "--max-size", "1K"},
+       .status = kFailure,
+       .reason = "the page is larger than the limit"},
       {.id = "endless_chunked_body",
        .serve =
            [](int socket, const std::string&) {
@@ -356,6 +391,14 @@ std::vector<Row> Rows() {
        .options = {"--timeout", "2"},
        .status = kFailure,
        .reason = "Couldn't connect to server"},
+      // An international host name, converted to its ASCII form whatever the locale (curl
+      // takes every name under .localhost for the loopback address, unasked).
+      {.id = "address_international_host_name",
+       .page = Page{[] { return "<a href=x.htm>"; }},
+       .address = "http://b\xC3\xBC" "cher.localhost:{port}/idn/page.htm",
+       .options = {"--timeout", "2", "-a"},
+       .status = kLinks,
+       .out = "http://b\xC3\xBC" "cher.localhost:{port}/idn/x.htm\n"},
       {.id = "address_port_65536",
        .address = "http://127.0.0.1:65536/page.htm",
        .options = {"--timeout", "2"},

@@ -137,7 +137,11 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
                                              {"--max-time", "0", "x"},
                                              {"--max-time=1.5", "x"},
                                              {"--max-time"},
-                                             {"--base"}}) {
+                                             {"--base"},
+                                             {"--base", "", "-"},
+                                             {"--base=", "-"},
+                                             {"--base", "host/dir/", "-"},
+                                             {"--base", "http:", "-"}}) {
     const Result r = Run(bad);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: listlinks"), std::string::npos) << r.err;
@@ -145,6 +149,12 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: listlinks"), std::string::npos);
+  // A long address is cut in the message: its first 200 characters, then "…".
+  const std::string long_name(249, 'n');  // a file name, at most 255 bytes
+  r = Run({"--base", "http://h/", "\xC3\xA9" + long_name});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "listlinks: cannot read \xC3\xA9" + long_name.substr(0, 199) +
+                       "…: No such file or directory\n");
   r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("listlinks ", 0), 0u);
