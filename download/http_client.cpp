@@ -209,8 +209,18 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
   // ones; Accept and User-Agent follow in this order. Setting them here keeps curl from adding
   // its own.
   std::unique_ptr<curl_slist, detail::SlistDeleter> headers;
-  for (const std::string& line :
-       {"Accept: " + std::string(kAccept), "User-Agent: " + std::string(kUserAgent)}) {
+  const auto given = [this](std::string_view name) {
+    return std::any_of(request_headers_.begin(), request_headers_.end(),
+                       [name](const std::string& line) {
+                         return line.size() > name.size() && line[name.size()] == ':' &&
+                                textutil::StartsWithIgnoringAsciiCase(line, name);
+                       });
+  };
+  std::vector<std::string> lines;
+  if (!given("Accept")) lines.push_back("Accept: " + std::string(kAccept));
+  if (!given("User-Agent")) lines.push_back("User-Agent: " + user_agent_);
+  lines.insert(lines.end(), request_headers_.begin(), request_headers_.end());
+  for (const std::string& line : lines) {
     curl_slist* appended = curl.slist_append(headers.get(), line.c_str());
     if (appended == nullptr) throw DownloadError("out of memory");
     headers.release();
@@ -232,9 +242,11 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
   // Content-Encoding it knows (br and zstd too) whether it was asked for or not; unset, it
   // would hand a body compressed unasked over as it came.
   Check(curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding.data()));
-  // A direct connection whatever the environment's proxy variables say.
-  Check(curl.easy_setopt(easy, CURLOPT_PROXY, ""));
-  Check(curl.easy_setopt(easy, CURLOPT_NOPROXY, "*"));
+  // Unset, libcurl would follow the environment's proxy variables.
+  if (!proxy_from_environment_) {
+    Check(curl.easy_setopt(easy, CURLOPT_PROXY, proxy_.c_str()));
+    if (proxy_.empty()) Check(curl.easy_setopt(easy, CURLOPT_NOPROXY, "*"));
+  }
   Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   Check(curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   const char* ca_file = ca_file_.empty() ? std::getenv("SSL_CERT_FILE") : ca_file_.c_str();
@@ -245,7 +257,10 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
     Check(curl.easy_setopt(easy, CURLOPT_CAPATH, ca_dir));
   }
   Check(curl.easy_setopt(easy, CURLOPT_SHARE, handles_->share.get()));
-  Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, ""));  // the cookie engine, in memory only
+  // The cookie engine: in memory only, or read from the jar and written to it.
+  Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, cookie_jar_.c_str()));
+  if (!cookie_jar_.empty()) Check(curl.easy_setopt(easy, CURLOPT_COOKIEJAR, cookie_jar_.c_str()));
+  if (!cookies_.empty()) Check(curl.easy_setopt(easy, CURLOPT_COOKIE, cookies_.c_str()));
   Check(curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connect_timeout_.count())));
   Check(curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));

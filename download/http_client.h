@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace download {
 
@@ -69,6 +70,19 @@ class HttpClient {
   // OpenSSL's own tools honour them.
   void SetCaCertificates(std::string file) { ca_file_ = std::move(file); }
 
+  // The request beyond what every download sends. Header lines "Name: value" go after the fixed
+  // ones; one named as a fixed one (Accept, User-Agent) takes its place. Cookies "name=value;
+  // ..." are sent to every address. A cookie jar (Netscape's cookie file format) is read before
+  // each download and written, with what the servers set, when the connection closes.
+  void SetRequestHeaders(std::vector<std::string> lines) { request_headers_ = std::move(lines); }
+  void SetUserAgent(std::string text) { user_agent_ = std::move(text); }
+  void SetCookies(std::string cookies) { cookies_ = std::move(cookies); }
+  void SetCookieJar(std::string file) { cookie_jar_ = std::move(file); }
+  // The connection is direct, whatever the environment's proxy variables say, unless a proxy is
+  // given here, or the environment's is asked for.
+  void SetProxy(std::string address) { proxy_ = std::move(address); }
+  void SetProxyFromEnvironment(bool on) { proxy_from_environment_ = on; }
+
   // Downloads the address; the final response must have a 2xx status. Throws DownloadError,
   // also when libcurl (loaded by the first download) cannot be loaded. Without a pump the
   // transfer blocks the thread. With one, it runs on a thread of its own while this thread calls
@@ -95,6 +109,12 @@ class HttpClient {
   std::chrono::milliseconds total_timeout_{300'000};
   std::size_t max_body_bytes_ = kDefaultMaxBodyBytes;
   std::string ca_file_;
+  std::vector<std::string> request_headers_;
+  std::string user_agent_{kUserAgent};
+  std::string cookies_;
+  std::string cookie_jar_;
+  std::string proxy_;
+  bool proxy_from_environment_ = false;
 };
 
 }  // namespace download

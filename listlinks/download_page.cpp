@@ -20,6 +20,12 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
     http.SetConnectTimeout(std::chrono::seconds(*options.timeout_seconds));
     http.SetIdleTimeout(std::chrono::seconds(*options.timeout_seconds));
   }
+  http.SetRequestHeaders(options.headers);
+  if (options.user_agent) http.SetUserAgent(*options.user_agent);
+  if (options.cookie) http.SetCookies(*options.cookie);
+  if (options.cookie_jar) http.SetCookieJar(*options.cookie_jar);
+  if (options.proxy) http.SetProxy(*options.proxy);
+  http.SetProxyFromEnvironment(options.proxy_from_env);
   if (options.max_time_seconds) {
     http.SetTotalTimeout(std::chrono::seconds(*options.max_time_seconds));
   }

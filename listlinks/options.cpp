@@ -1,5 +1,6 @@
 #include "listlinks/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -70,6 +71,30 @@ std::pair<int, int> Viewport(const std::string& text) {
   return {width, height};
 }
 
+// A header line's name is a token (RFC 9110 section 5.6.2); no request text may hold a line
+// break or a NUL, which would end the header or the request early.
+bool IsTokenCharacter(char c) {
+  return textutil::IsAsciiAlphanumeric(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+const std::string& RequestText(const std::string& option, const std::string& text) {
+  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    throw UsageError(option + " may not hold a line break");
+  }
+  return text;
+}
+
+std::string HeaderLine(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string::npos ||
+      !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon),
+                   IsTokenCharacter)) {
+    throw UsageError("--header needs 'Name: value', not \"" + text + "\"");
+  }
+  return RequestText("--header", text);
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
@@ -83,7 +108,26 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
       return arguments[++i];
     };
-    if (!only_operands && argument == "--") {
+    // An option with a value, given as "--name VALUE" or "--name=VALUE".
+    auto text = [&](std::string_view name) -> std::optional<std::string> {
+      if (only_operands || !argument.starts_with(name)) return std::nullopt;
+      if (argument.size() == name.size()) return value(argument);
+      if (argument[name.size()] == '=') return argument.substr(name.size() + 1);
+      return std::nullopt;
+    };
+    if (auto header = text("--header")) {
+      options.headers.push_back(HeaderLine(*header));
+    } else if (auto cookie = text("--cookie")) {
+      options.cookie = RequestText("--cookie", *cookie);
+    } else if (auto jar = text("--cookie-jar")) {
+      options.cookie_jar = *jar;
+    } else if (auto agent = text("--user-agent")) {
+      options.user_agent = RequestText("--user-agent", *agent);
+    } else if (auto proxy = text("--proxy")) {
+      options.proxy = RequestText("--proxy", *proxy);
+    } else if (!only_operands && argument == "--proxy-from-env") {
+      options.proxy_from_env = true;
+    } else if (!only_operands && argument == "--") {
       only_operands = true;
     } else if (!only_operands && (argument == "-a" || argument == "--absolute")) {
       options.absolute = true;
@@ -155,12 +199,21 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                                       std::pair{options.max_time_seconds.has_value(), "--max-time"},
                                       std::pair{options.max_size.has_value(), "--max-size"},
                                       std::pair{options.cacert.has_value(), "--cacert"},
+                                      std::pair{!options.headers.empty(), "--header"},
+                                      std::pair{options.cookie.has_value(), "--cookie"},
+                                      std::pair{options.cookie_jar.has_value(), "--cookie-jar"},
+                                      std::pair{options.user_agent.has_value(), "--user-agent"},
+                                      std::pair{options.proxy.has_value(), "--proxy"},
+                                      std::pair{options.proxy_from_env, "--proxy-from-env"},
                                       std::pair{options.base.has_value(), "--base"}}) {
       if (given) throw UsageError(std::string(name) + " does not apply to --render");
     }
     if (options.source.find("://") == std::string::npos) {
       throw UsageError("--render needs a page ADDRESS, not a file or standard input");
     }
+  }
+  if (options.proxy && options.proxy_from_env) {
+    throw UsageError("--proxy and --proxy-from-env exclude each other");
   }
   // Links resolve against the base as against a page's address: it needs a scheme and more.
   if (options.base) {

@@ -12,6 +12,9 @@ namespace listlinks {
 inline constexpr const char* kUsage =
     "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS]\n"
     "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
+    "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...'] [--cookie-jar "
+    "FILE]\n"
+    "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
     "                 ADDRESS|FILE|-\n"
     "       listlinks --render [--expand] [-a|--absolute] [--settle MS] [--settle-max MS]\n"
     "                 [--viewport WxH] [--scroll] [--shadow-roots] ADDRESS";
@@ -32,8 +35,17 @@ struct Options {
   std::optional<int> max_time_seconds;  // the download's total limit
   std::optional<std::size_t> max_size;  // the most bytes a page may have
   std::optional<std::string> cacert;    // certificate authorities to trust, instead of the system's
-  bool render = false;                  // list the document the browser builds, scripts and all
-  bool expand = false;                  // with render: addresses as the browser expands them
+  // The download's request: more header lines ("Name: value"), cookies ("name=value; ..."), a
+  // cookie jar (Netscape's format, read and written), the user agent, a proxy (else the
+  // connection is direct), or the proxy the environment's variables name.
+  std::vector<std::string> headers;
+  std::optional<std::string> cookie;
+  std::optional<std::string> cookie_jar;
+  std::optional<std::string> user_agent;
+  std::optional<std::string> proxy;
+  bool proxy_from_env = false;
+  bool render = false;  // list the document the browser builds, scripts and all
+  bool expand = false;  // with render: addresses as the browser expands them
   // With render: the quiet time the document is read after, and the most it is waited for after
   // the load (0 and 0: read at the load).
   int settle_ms = 500;

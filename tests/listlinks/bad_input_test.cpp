@@ -395,10 +395,12 @@ std::vector<Row> Rows() {
       // takes every name under .localhost for the loopback address, unasked).
       {.id = "address_international_host_name",
        .page = Page{[] { return "<a href=x.htm>"; }},
-       .address = "http://b\xC3\xBC" "cher.localhost:{port}/idn/page.htm",
+       .address = "http://b\xC3\xBC"
+                  "cher.localhost:{port}/idn/page.htm",
        .options = {"--timeout", "2", "-a"},
        .status = kLinks,
-       .out = "http://b\xC3\xBC" "cher.localhost:{port}/idn/x.htm\n"},
+       .out = "http://b\xC3\xBC"
+              "cher.localhost:{port}/idn/x.htm\n"},
       {.id = "address_port_65536",
        .address = "http://127.0.0.1:65536/page.htm",
        .options = {"--timeout", "2"},
