@@ -18,6 +18,7 @@
 #include "listlinks/link_output.h"
 #include "listlinks/options.h"
 #include "listlinks/page_at_address.h"
+#include "listlinks/several_sources.h"
 #include "textutil/ascii.h"
 
 namespace {
@@ -155,8 +156,12 @@ int main(int argc, char** argv) {
         "Lists the links of a web page (frames, inline frames, the body's background,\n"
         "linked resources, scripts, anchors and images), one per line, in document\n"
         "order and without repeats; fragment links and .cgi addresses are left out.\n\n"
-        "  ADDRESS            a page address (holding \"://\"): downloaded over HTTP\n"
-        "  FILE, -            an HTML file, or standard input\n"
+        "  SOURCE             a page ADDRESS (holding \"://\"): downloaded over HTTP; an\n"
+        "                     HTML FILE; or - for standard input. With several, each\n"
+        "                     line starts with its source and a tab, in the order of the\n"
+        "                     sources\n"
+        "  --input-file FILE  the sources in FILE too, one a line (- : standard input)\n"
+        "  --jobs N           list up to N sources at once (default 1, at most 64)\n"
         "  -a, --absolute     make every link absolute against the page address (a file's\n"
         "                     is its file: address; standard input needs --base)\n"
         "  --base ADDRESS     the page address for --absolute\n"
@@ -198,13 +203,31 @@ int main(int argc, char** argv) {
         "                     root's right after its host\n"
         "  -h, --help, --version\n\n"
         "Exit status: 0 links found, 1 none, 2 a failed download, an unreadable file,\n"
-        "lost output or bad arguments.\n";
+        "lost output or bad arguments. With several sources, as grep's: 0 when one had\n"
+        "links, 1 when none had, 2 when one failed (the others are still listed).\n";
     return WriteOut(help) ? kLinksFound : kFailure;
   }
   if (options.version) {
     return WriteOut(std::string("listlinks ") + LISTLINKS_VERSION + "\n") ? kLinksFound : kFailure;
   }
   try {
+    if (options.input_file || options.sources.size() > 1) {
+      std::vector<std::string> sources = options.sources;
+      if (options.input_file) {
+        std::string reason;
+        if (!listlinks::ReadSourceList(*options.input_file, sources, reason)) {
+          Complain("listlinks: cannot read " + ShownSource(*options.input_file) + ": " + reason);
+          return kFailure;
+        }
+        try {
+          listlinks::CheckSources(options, sources);
+        } catch (const listlinks::UsageError& e) {
+          Complain(std::string("listlinks: ") + e.what() + "\n" + listlinks::kUsage);
+          return kFailure;
+        }
+      }
+      return listlinks::ListSeveralSources(options, sources);
+    }
     return Run(options, argv);
   } catch (const std::exception& e) {
     Complain(std::string("listlinks: ") + e.what());

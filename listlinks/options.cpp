@@ -45,6 +45,17 @@ int Seconds(const std::string& option, const std::string& text) {
   return seconds;
 }
 
+// A whole number from 1 to most.
+int Count(const std::string& option, const std::string& text, int most) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > most) {
+    throw UsageError(option + " needs a whole number from 1 to " + std::to_string(most) +
+                     ", not \"" + text + "\"");
+  }
+  return n;
+}
+
 // Milliseconds, 0 or more.
 int Milliseconds(const std::string& option, const std::string& text) {
   int ms = 0;
@@ -100,10 +111,12 @@ std::string HeaderLine(const std::string& text) {
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool only_operands = false;
-  bool have_source = false;
   std::vector<std::string> render_only;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    // What each source's own run is given: every option but those of the sources.
+    const std::size_t first = i;
+    bool passed_on = true;
     auto value = [&](const std::string& name) -> const std::string& {
       if (i + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
       return arguments[++i];
@@ -115,7 +128,13 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       if (argument[name.size()] == '=') return argument.substr(name.size() + 1);
       return std::nullopt;
     };
-    if (auto header = text("--header")) {
+    if (auto file = text("--input-file")) {
+      options.input_file = *file;
+      passed_on = false;
+    } else if (auto jobs = text("--jobs")) {
+      options.jobs = Count("--jobs", *jobs, kMaxJobs);
+      passed_on = false;
+    } else if (auto header = text("--header")) {
       options.headers.push_back(HeaderLine(*header));
     } else if (auto cookie = text("--cookie")) {
       options.cookie = RequestText("--cookie", *cookie);
@@ -129,6 +148,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.proxy_from_env = true;
     } else if (!only_operands && argument == "--") {
       only_operands = true;
+      passed_on = false;
     } else if (!only_operands && (argument == "-a" || argument == "--absolute")) {
       options.absolute = true;
     } else if (!only_operands && argument == "--base") {
@@ -180,17 +200,22 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.version = true;
     } else if (!only_operands && argument.size() > 1 && argument[0] == '-') {
       throw UsageError("unknown option " + argument);
-    } else if (have_source) {
-      throw UsageError("only one ADDRESS, FILE or - may be given");
     } else {
-      options.source = argument;
-      have_source = true;
+      options.sources.push_back(argument);
+      passed_on = false;
+    }
+    if (passed_on) {
+      options.passed_on.insert(options.passed_on.end(),
+                               arguments.begin() + static_cast<std::ptrdiff_t>(first),
+                               arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     }
   }
-  if (!have_source && !options.help && !options.version) {
+  if (options.help || options.version) return options;
+  if (options.sources.empty() && !options.input_file) {
     throw UsageError("an ADDRESS, FILE or - is needed");
   }
-  if (options.help || options.version) return options;
+  if (options.sources.size() == 1 && !options.input_file) options.source = options.sources[0];
+  CheckSources(options, options.sources);
   if (options.expand && !options.render) throw UsageError("--expand needs --render");
   if (!render_only.empty() && !options.render) throw UsageError(render_only[0] + " needs --render");
   if (options.render) {
@@ -208,9 +233,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                                       std::pair{options.base.has_value(), "--base"}}) {
       if (given) throw UsageError(std::string(name) + " does not apply to --render");
     }
-    if (options.source.find("://") == std::string::npos) {
-      throw UsageError("--render needs a page ADDRESS, not a file or standard input");
-    }
   }
   if (options.proxy && options.proxy_from_env) {
     throw UsageError("--proxy and --proxy-from-env exclude each other");
@@ -223,12 +245,22 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                        ShownSource(*options.base) + "\"");
     }
   }
-  // A file's links resolve against its file: address; standard input has none.
-  if (options.absolute && !options.base && options.source == "-" && !options.help &&
-      !options.version) {
-    throw UsageError("--absolute with standard input needs --base ADDRESS");
-  }
   return options;
+}
+
+void CheckSources(const Options& options, const std::vector<std::string>& sources) {
+  if (std::count(sources.begin(), sources.end(), "-") > (options.input_file == "-" ? 0 : 1)) {
+    throw UsageError("standard input (-) can be read once: as a source or as --input-file");
+  }
+  for (const std::string& source : sources) {
+    if (options.render && source.find("://") == std::string::npos) {
+      throw UsageError("--render needs a page ADDRESS, not a file or standard input");
+    }
+    // A file's links resolve against its file: address; standard input has none.
+    if (options.absolute && !options.base && source == "-") {
+      throw UsageError("--absolute with standard input needs --base ADDRESS");
+    }
+  }
 }
 
 }  // namespace listlinks

@@ -15,9 +15,10 @@ inline constexpr const char* kUsage =
     "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...'] [--cookie-jar "
     "FILE]\n"
     "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
-    "                 ADDRESS|FILE|-\n"
+    "                 [--input-file FILE] [--jobs N] SOURCE...\n"
     "       listlinks --render [--expand] [-a|--absolute] [--settle MS] [--settle-max MS]\n"
-    "                 [--viewport WxH] [--scroll] [--shadow-roots] ADDRESS";
+    "                 [--viewport WxH] [--scroll] [--shadow-roots] [--input-file FILE]\n"
+    "                 [--jobs N] ADDRESS...";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
@@ -56,10 +57,25 @@ struct Options {
   bool shadow_roots = false;  // with render: also the elements of open shadow roots
   bool help = false;
   bool version = false;
-  std::string source;  // a page address (holds "://"), a file, or "-" for standard input
+  // The sources: page addresses (holding "://"), files, or "-" for standard input, given as
+  // arguments and in the file of --input-file (one a line; "-": standard input). With one
+  // source alone it is also `source`, which one run lists; several are listed each by a run of
+  // its own, given the options in passed_on, up to `jobs` at once.
+  std::string source;
+  std::vector<std::string> sources;
+  std::optional<std::string> input_file;
+  int jobs = 1;
+  std::vector<std::string> passed_on;
 };
+
+inline constexpr int kMaxJobs = 64;
 
 // Reads the arguments after the program's name. Throws UsageError.
 Options ParseOptions(const std::vector<std::string>& arguments);
+
+// Throws UsageError for sources that the options cannot list (a file with --render, standard
+// input with --absolute and no --base, standard input twice). ParseOptions checks the
+// arguments' sources; the caller checks those of --input-file.
+void CheckSources(const Options& options, const std::vector<std::string>& sources);
 
 }  // namespace listlinks

@@ -131,7 +131,6 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
   for (const std::vector<std::string>& bad :
        std::vector<std::vector<std::string>>{{},
                                              {"--bogus", "x"},
-                                             {"a", "b"},
                                              {"--timeout", "0", "x"},
                                              {"--timeout", "ten", "x"},
                                              {"--max-time", "0", "x"},

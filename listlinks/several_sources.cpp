@@ -1,0 +1,216 @@
+#include "listlinks/several_sources.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "linkcollect/collect_links.h"
+#include "listlinks/link_output.h"
+
+extern char** environ;
+
+namespace listlinks {
+namespace {
+
+// One source's run: its process, the read ends of its output and error pipes, and what came
+// through them.
+struct SourceRun {
+  std::string source;
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+  std::string out_text;
+  std::string err_text;
+  int status = kFailure;
+  bool ended = false;
+};
+
+void Close(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Starts this program with the options and the one source; false, with the reason in the run's
+// error text, when it cannot.
+bool Start(const Options& options, SourceRun& run) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    run.err_text = std::strerror(errno);
+    return false;
+  }
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    run.err_text = std::strerror(errno);
+    ::close(out[0]);
+    ::close(out[1]);
+    return false;
+  }
+  std::vector<std::string> arguments{"listlinks"};
+  arguments.insert(arguments.end(), options.passed_on.begin(), options.passed_on.end());
+  arguments.push_back("--");
+  arguments.push_back(run.source);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  const int spawned =
+      ::posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    run.err_text = std::strerror(spawned);
+    return false;
+  }
+  run.out = out[0];
+  run.err = err[0];
+  return true;
+}
+
+// Reads what is there; closes the pipe at its end.
+void Drain(int& fd, std::string& text) {
+  char buffer[65536];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    Close(fd);
+  }
+}
+
+void Reap(SourceRun& run) {
+  int wait_status = 0;
+  while (::waitpid(run.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kFailure;
+  run.ended = true;
+}
+
+// Writes a run's lines after its source and a tab, and its messages; false when output is lost.
+bool Report(const SourceRun& run) {
+  std::string out;
+  out.reserve(run.out_text.size() + run.out_text.size() / 8);
+  for (std::size_t at = 0; at < run.out_text.size();) {
+    std::size_t end = run.out_text.find('\n', at);
+    if (end == std::string::npos) end = run.out_text.size();
+    out.append(run.source).append("\t").append(run.out_text, at, end - at).append("\n");
+    at = end + 1;
+  }
+  for (std::size_t at = 0; at < run.err_text.size();) {
+    std::size_t end = run.err_text.find('\n', at);
+    if (end == std::string::npos) end = run.err_text.size();
+    const std::string_view line(run.err_text.data() + at, end - at);
+    Complain(line == linkcollect::kNoLinksMessage
+                 ? "listlinks: " + ShownSource(run.source) + ": " + std::string(line)
+                 : std::string(line));
+    at = end + 1;
+  }
+  return out.empty() || WriteOut(out);
+}
+
+}  // namespace
+
+bool ReadSourceList(const std::string& file, std::vector<std::string>& sources,
+                    std::string& reason) {
+  // Through stdio, as the rest of listlinks: iostreams would cost every run their start-up.
+  std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "r");
+  if (in == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  char* line = nullptr;
+  std::size_t room = 0;
+  for (ssize_t n; (n = ::getline(&line, &room, in)) >= 0;) {
+    std::string_view text(line, static_cast<std::size_t>(n));
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (!text.empty()) sources.emplace_back(text);
+  }
+  std::free(line);
+  const bool failed = std::ferror(in) != 0;
+  if (failed) reason = std::strerror(errno);
+  if (in != stdin) std::fclose(in);
+  return !failed;
+}
+
+int ListSeveralSources(const Options& options, const std::vector<std::string>& sources) {
+  std::vector<SourceRun> runs(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) runs[i].source = sources[i];
+  std::size_t next_to_start = 0, next_to_report = 0, running = 0;
+  bool links = false, failed = false;
+  while (next_to_report < runs.size()) {
+    while (running < static_cast<std::size_t>(options.jobs) && next_to_start < runs.size()) {
+      SourceRun& run = runs[next_to_start++];
+      if (Start(options, run)) {
+        ++running;
+      } else {
+        run.err_text = "listlinks: cannot list " + ShownSource(run.source) + ": " + run.err_text;
+        run.ended = true;
+      }
+    }
+    while (next_to_report < runs.size() && runs[next_to_report].ended) {
+      const SourceRun& run = runs[next_to_report++];
+      links = links || run.status == kLinksFound;
+      failed = failed || (run.status != kLinksFound && run.status != kNoLinks);
+      if (!Report(run)) {
+        // The reader has gone: the runs still going are ended, and so is this one.
+        for (SourceRun& other : runs) {
+          if (other.pid > 0 && !other.ended) ::kill(other.pid, SIGTERM);
+        }
+        for (SourceRun& other : runs) {
+          if (other.pid > 0 && !other.ended) Reap(other);
+        }
+        return kFailure;
+      }
+    }
+    if (running == 0) continue;
+
+    std::vector<pollfd> fds;
+    std::vector<std::pair<SourceRun*, bool>> owners;  // the run, and whether it is its output
+    for (SourceRun& run : runs) {
+      if (run.out >= 0) {
+        fds.push_back({run.out, POLLIN, 0});
+        owners.push_back({&run, true});
+      }
+      if (run.err >= 0) {
+        fds.push_back({run.err, POLLIN, 0});
+        owners.push_back({&run, false});
+      }
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+      Complain(std::string("listlinks: ") + std::strerror(errno));
+      return kFailure;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      auto [run, is_output] = owners[i];
+      if (is_output) {
+        Drain(run->out, run->out_text);
+      } else {
+        Drain(run->err, run->err_text);
+      }
+      if (run->out < 0 && run->err < 0 && !run->ended) {
+        Reap(*run);
+        --running;
+      }
+    }
+  }
+  return failed ? kFailure : links ? kLinksFound : kNoLinks;
+}
+
+}  // namespace listlinks
