@@ -299,6 +299,9 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
   const char* content_type = nullptr;
   Check(curl.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type));
   if (content_type != nullptr) response.content_type = content_type;
+  const char* url_reached = nullptr;
+  Check(curl.easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url_reached));
+  response.url = url_reached != nullptr ? url_reached : url;
   return response;
 }
 

@@ -31,6 +31,7 @@ struct Pump {
 // it), with its Content-Type.
 struct HttpResponse {
   long status = 0;
+  std::string url;  // the address it came from, after redirects
   std::string content_type;
   std::string body;
 };

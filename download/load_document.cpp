@@ -32,6 +32,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
   document.designMode("on");
   WaitWhileLoading(document, message_pump);
   document.WritePage(page->body, page->content_type);
+  document.set_url(std::move(page->url));
   document.designMode("off");
   WaitWhileLoading(document, message_pump);
   return true;

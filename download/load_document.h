@@ -10,7 +10,8 @@
 
 namespace download {
 
-// Downloads page_address with redirects on and writes the page into the document, running
+// Downloads page_address with redirects on and writes the page into the document (its address
+// the one reached after the redirects), running
 // message_pump while the download runs (HttpClient::Get) and while the document is loading;
 // with no pump (no run) the download blocks the thread. False, with the document untouched, when
 // the download failed or was cancelled (the reason goes to *failure_reason when given). Errors of

@@ -13,7 +13,8 @@ namespace detail {
 // An element seen through linkcollect's interface.
 class ElementAdapter final : public linkcollect::IHTMLElement {
  public:
-  explicit ElementAdapter(const Element* element) : element_(element) {}
+  ElementAdapter(const Element* element, const HTMLDocument* document)
+      : element_(element), document_(document) {}
 
   const Element& element() const { return *element_; }
 
@@ -31,7 +32,7 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
   // no ASCII capitals, so the lower-cased name matches exactly); on foreign elements it is the
   // qualified name exactly.
   std::optional<std::string> getAttribute(std::string_view name,
-                                          linkcollect::AttributeFlags) const override {
+                                          linkcollect::AttributeFlags flags) const override {
     std::optional<std::string_view> value;
     if (element_->ns() != Namespace::html) {
       value = element_->FindAttribute(name);
@@ -42,11 +43,37 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
       value = element_->FindAttribute(textutil::AsciiLowercase(name));
     }
     if (!value) return std::nullopt;
+    if ((flags & 4) != 0 && IsAddressAttribute(name)) {
+      if (const weburl::Url* base = document_->BaseUrl()) {
+        if (auto expanded = weburl::Resolve(*value, base)) return std::move(*expanded);
+      }
+    }
     return std::string(*value);
   }
 
  private:
+  // Whether the attribute is the one address attribute of its element's kind that the walk
+  // reads (the browser expands these through the element's own IDL attribute).
+  bool IsAddressAttribute(std::string_view name) const {
+    if (element_->ns() != Namespace::html) return false;
+    switch (element_->name_id()) {
+      case names::kA:
+      case names::kLink:
+        return textutil::EqualsIgnoringAsciiCase(name, "href");
+      case names::kImg:
+      case names::kScript:
+      case names::kFrame:
+      case names::kIframe:
+        return textutil::EqualsIgnoringAsciiCase(name, "src");
+      case names::kBody:
+        return textutil::EqualsIgnoringAsciiCase(name, "background");
+      default:
+        return false;
+    }
+  }
+
   const Element* element_;
+  const HTMLDocument* document_;
 };
 
 namespace {
@@ -77,6 +104,7 @@ void HTMLDocument::write(std::string_view utf8_text) {
   adapters_.clear();
   adapters_.shrink_to_fit();
   adapters_listed_ = false;
+  base_url_.reset();
   tree_.reset();  // before the new tree takes its memory
   tree_ = std::make_unique<Tree>(utf8_text.size());
   {
@@ -126,7 +154,7 @@ const std::vector<detail::ElementAdapter>& HTMLDocument::Adapters() const {
   if (!adapters_listed_) {
     // The records are the elements and the few other nodes that are not text.
     adapters_.reserve(tree_->record_count());
-    ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node)); });
+    ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node), this); });
     adapters_listed_ = true;
   }
   return adapters_;
@@ -141,6 +169,32 @@ std::size_t HTMLDocument::element_count() const {
 
 const Element& HTMLDocument::element(std::size_t index) const {
   return Adapters()[index].element();
+}
+
+void HTMLDocument::set_url(std::string address) {
+  url_ = std::move(address);
+  base_url_.reset();
+}
+
+// https://html.spec.whatwg.org/multipage/urls-and-fetching.html#document-base-url: the frozen
+// base URL of the first base element with an href attribute, else the document's address.
+const weburl::Url* HTMLDocument::BaseUrl() const {
+  if (!base_url_) {
+    std::optional<weburl::Url> address = weburl::Parse(url_);
+    std::optional<weburl::Url> base = address;
+    for (const detail::ElementAdapter& adapter : Adapters()) {
+      const Element& element = adapter.element();
+      if (!element.IsHtml(names::kBase)) continue;
+      const std::optional<std::string_view> href = element.FindAttribute("href");
+      if (!href) continue;
+      if (address) {
+        if (auto frozen = weburl::Parse(*href, &*address)) base = std::move(frozen);
+      }
+      break;
+    }
+    base_url_ = std::move(base);
+  }
+  return *base_url_ ? &**base_url_ : nullptr;
 }
 
 void HTMLDocument::designMode(std::string_view value) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "htmldoc/dom/element.h"
 #include "htmldoc/dom/tree.h"
 #include "linkcollect/document.h"
+#include "weburl/url.h"
 
 namespace htmldoc {
 
@@ -33,6 +35,12 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // rules (DecodeBody), with the server's Content-Type; a page that names no type is read as
   // HTML, as browsers read it.
   void WritePage(std::string_view bytes, std::string_view content_type);
+  // The document's address (after redirects; a file's file: address). With it, getAttribute with
+  // flag 4 gives the address attribute of each kind the walk reads (a, link: href; img, script,
+  // frame, iframe: src; body: background) as a browser expands it: parsed by the URL Standard
+  // against the document's base URL (the first <base href>, else this address); the text as it
+  // stands where it does not parse. Empty (at first): nothing is expanded.
+  void set_url(std::string address);
   // "complete": write() parses synchronously, so loading is never seen.
   std::string readyState() const { return "complete"; }
   // https://html.spec.whatwg.org/multipage/interaction.html#designMode: "on" or "off" (ASCII
@@ -55,6 +63,9 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   void ForEachElement(const Visit& visit) const;
   // The elements, listed by the first call after a write().
   const std::vector<detail::ElementAdapter>& Adapters() const;
+  // The base URL of the expansions: nullptr without a usable address.
+  const weburl::Url* BaseUrl() const;
+  friend class detail::ElementAdapter;
 
   std::unique_ptr<Tree> tree_;
   bool in_creation_order_ = true;
@@ -63,6 +74,8 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   mutable std::vector<detail::ElementAdapter> adapters_;
   mutable bool adapters_listed_ = false;
   bool design_mode_on_ = false;
+  std::string url_;
+  mutable std::optional<std::optional<weburl::Url>> base_url_;  // found when first asked for
 };
 
 }  // namespace htmldoc

@@ -132,9 +132,13 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   const std::string page_address = options.base ? *options.base
                                    : is_address ? options.source
                                                 : FileAddress(options.source);
+  // A download's address is the one reached after its redirects (set by the download).
+  if (options.base || !is_address) document.set_url(page_address);
+  // Flag 4: the addresses as a browser expands them.
+  const linkcollect::AttributeFlags flags = options.expand ? 4 : 0;
   linkcollect::LinkList& links =
       listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
-          document, page_address, 0, "BACKGROUND", [&] { return options.absolute; }, [] {}));
+          document, page_address, flags, "BACKGROUND", [&] { return options.absolute; }, [] {}));
   return listlinks::PrintLinks(links);
 }
 
@@ -191,7 +195,10 @@ int main(int argc, char** argv) {
         "  --render           list the document the browser builds for the page, scripts\n"
         "                     and all, as pagelinks does (WebKit, on a display of the\n"
         "                     run's own: no window shows, and none is needed)\n"
-        "  --expand           with --render: addresses as the browser expands them\n"
+        "  --expand           list each address as a browser expands it: by the URL\n"
+        "                     Standard, against the page's address after redirects and\n"
+        "                     its <base href> (with --render: as the browser itself does);\n"
+        "                     one that does not parse as it is written\n"
         "  --settle MS        with --render: read the page once nothing in it has changed\n"
         "                     (no mutation, no request in flight) for MS (default 500)\n"
         "  --settle-max MS    ... waiting at most MS after the load (default 10000);\n"

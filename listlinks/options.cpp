@@ -216,7 +216,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.sources.size() == 1 && !options.input_file) options.source = options.sources[0];
   CheckSources(options, options.sources);
-  if (options.expand && !options.render) throw UsageError("--expand needs --render");
   if (!render_only.empty() && !options.render) throw UsageError(render_only[0] + " needs --render");
   if (options.render) {
     // The browser has limits and certificates of its own, and the page's address is its base.

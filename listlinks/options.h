@@ -10,7 +10,7 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--base ADDRESS]\n"
+    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--base ADDRESS]\n"
     "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
     "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...'] [--cookie-jar "
     "FILE]\n"
@@ -46,7 +46,7 @@ struct Options {
   std::optional<std::string> proxy;
   bool proxy_from_env = false;
   bool render = false;  // list the document the browser builds, scripts and all
-  bool expand = false;  // with render: addresses as the browser expands them
+  bool expand = false;  // addresses as a browser expands them (getAttribute flag 4)
   // With render: the quiet time the document is read after, and the most it is waited for after
   // the load (0 and 0: read at the load).
   int settle_ms = 500;

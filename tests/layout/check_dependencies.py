@@ -8,7 +8,7 @@ LIBRARIES_TXT is what links_library and links_program write: one line a target, 
 USED...". A file belongs to the nearest folder (itself or an ancestor) that has a target. Each
 include must name a header of the file's own folder or of a folder whose library one of the
 folder's targets declares. The README's section "Dependencies" has one arrow line a product
-folder, "FOLDER ──> USED, USED"; the folders a product folder's targets declare must be exactly
+folder, "FOLDER ──> USED, USED" (a long one going on, indented, on the next line); the folders a product folder's targets declare must be exactly
 the ones its arrow names, and the arrows must not go round. Exit status 1 with every fault
 listed.
 """
@@ -56,11 +56,17 @@ def read_arrows(readme):
     if not match:
         return None
     arrows = {}
+    last = None
     for line in match.group(1).splitlines():
         found = ARROW.match(line.strip())
         if found:
-            used = [u.strip() for u in found.group(2).split(",") if u.strip()]
-            arrows[found.group(1)] = set(used)
+            last = found.group(1)
+            arrows[last] = set(u.strip() for u in found.group(2).split(",") if u.strip())
+        elif last and line.startswith(" ") and line.strip() and not line.strip().startswith("`"):
+            # A long arrow goes on, indented, on the next line.
+            arrows[last] |= set(u.strip() for u in line.split(",") if u.strip())
+        else:
+            last = None
     return arrows
 
 

@@ -16,6 +16,7 @@
 #include "tests/support/read_file.h"
 #include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
+#include "textutil/ascii.h"
 
 namespace {
 
@@ -137,6 +138,62 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// The static listing and the browser's, both from listlinks, agree on every page that runs no
+// script, with each option set: the addresses as written and as each engine expands them
+// (--expand: ours by the URL Standard against the page's address and its <base href>, the
+// browser's by its own). The real pages' <noscript> is renamed, as a browser runs with scripts
+// and our parser without: the elements in one are text in the other.
+class StaticAndRenderedTest : public ::testing::TestWithParam<std::string> {};
+
+std::string WithoutNoscript(std::string page) {
+  for (std::size_t at = 0;
+       (at = textutil::FindIgnoringAsciiCase(page, "noscript", at)) != std::string::npos;) {
+    page.replace(at, 8, "nonscript");
+  }
+  return page;
+}
+
+TEST_P(StaticAndRenderedTest, GiveTheSameLines) {
+  if (GetParam() == "/real/") SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
+  pagelinks_testing::PageServer server;
+  server.server().set_mount_point("/site", EXAMPLES_SITE);
+  server.server().Get(
+      "/real/(.+)", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string bytes =
+            test_files::ReadFile(test_data::RealPagesFolder() / request.matches[1].str());
+        response.set_header("Content-Security-Policy", "default-src 'none'");
+        response.set_content(WithoutNoscript(testing_servers::WithInertHints(bytes)), "text/html");
+      });
+  server.Start();
+  const std::string address = server.Url(GetParam());
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("static-and-rendered-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const bool expand : {false, true}) {
+    for (const bool absolute : {false, true}) {
+      SCOPED_TRACE(std::string(expand ? "expanded" : "as written") +
+                   (absolute ? ", absolute" : ""));
+      std::vector<std::string> options;
+      if (expand) options.push_back("--expand");
+      if (absolute) options.push_back("-a");
+      options.push_back(address);
+      const listlinks_testing::Result listed =
+          listlinks_testing::RunListLinks(options, "/dev/null", dir);
+      options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
+      const listlinks_testing::Result rendered =
+          listlinks_testing::RunListLinks(options, "/dev/null", dir);
+      EXPECT_EQ(listed.status, rendered.status) << listed.err << rendered.err;
+      EXPECT_EQ(listed.out, rendered.out);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StaticAndRenderedTest, ::testing::ValuesIn(RenderedPages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return test_names::CaseName(info.index, {info.param});
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Pages, WindowAndShellTest, ::testing::ValuesIn(RenderedPages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
