@@ -235,6 +235,7 @@ SIZED_REGRESSIONS = {
     },
     "encoding": {},
     "absolute_url": {},
+    "weburl": {},
 }
 
 
@@ -286,6 +287,7 @@ def main():
     static_path = Corpus(out / "seeds" / "static_path")
     encoding = Corpus(out / "seeds" / "encoding")
     absolute_url = Corpus(out / "seeds" / "absolute_url")
+    weburl = Corpus(out / "seeds" / "weburl")
     regression_cases = regression_inputs(REGRESSION_CASES)
     regressions = {target: dict(inputs) for target, inputs in SIZED_REGRESSIONS.items()}
     regressions["static_path"].update(regression_cases)
@@ -336,6 +338,13 @@ def main():
 
     for page, link in address_pairs():
         absolute_url.add(f"{page}\n{link}")
+        weburl.add(f"{page}\n{link}")
+    for base, link in [("http://h/", "http://[::ffff:1.2.3.4]:8080/p?q#f"),
+                       ("file:///C:/a/b", "../../..\\x"), ("http://h/", "//0x7f.1/%2e%2E/"),
+                       ("x:/a", "x://u:p@H%20/p?q'"), ("mailto:a", "#f"),
+                       ("http://h/", "http://B\u00fccher\u3002example/"),
+                       ("http://h/", "http://a.b\u200d/"), ("http://h/", "  \t/a b\n")]:
+        weburl.add(f"{base}\n{link}")
     # The addresses of the conformance data, against a page address.
     values = set()
     for text in tree_texts:
@@ -344,7 +353,7 @@ def main():
         absolute_url.add(f"http://127.0.0.1/a/b.htm\n{value}")
 
     print(f"make_seeds.py: {static_path.count} static_path, {encoding.count} encoding, "
-          f"{absolute_url.count} absolute_url seeds in {out}")
+          f"{absolute_url.count} absolute_url, {weburl.count} weburl seeds in {out}")
 
 
 if __name__ == "__main__":

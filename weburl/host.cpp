@@ -77,6 +77,11 @@ std::vector<char32_t> CodePoints(std::string_view text) {
       valid = (next & 0xC0) == 0x80;
       c = (c << 6) | (next & 0x3F);
     }
+    // Overlong forms, surrogates and numbers past U+10FFFF are no code points either.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
+      valid = false;
+    }
     if (!valid) {
       out.push_back(0xFFFD);
       ++i;
@@ -88,8 +93,9 @@ std::vector<char32_t> CodePoints(std::string_view text) {
   return out;
 }
 
-// RFC 3492 section 6.3, for one label.
-std::string Punycode(const std::vector<char32_t>& input) {
+// RFC 3492 section 6.3, for one label of code points (none past U+10FFFF); nullopt where the
+// encoding's numbers would overflow (section 6.4), which only a label of thousands can make.
+std::optional<std::string> Punycode(const std::vector<char32_t>& input) {
   constexpr char32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700;
   auto adapt = [](char32_t delta, char32_t points, bool first) {
     delta = first ? delta / kDamp : delta / 2;
@@ -110,15 +116,18 @@ std::string Punycode(const std::vector<char32_t>& input) {
   std::size_t handled = basic;
   if (basic > 0) out += '-';
   char32_t n = 0x80, delta = 0, bias = 72;
+  constexpr std::uint64_t kMaxInt = 0xFFFFFFFF;
   while (handled < input.size()) {
     char32_t m = 0x10FFFF;
     for (const char32_t c : input) {
       if (c >= n && c < m) m = c;
     }
-    delta += (m - n) * static_cast<char32_t>(handled + 1);
+    const std::uint64_t step = std::uint64_t{m - n} * (handled + 1);
+    if (step > kMaxInt - delta) return std::nullopt;
+    delta += static_cast<char32_t>(step);
     n = m;
     for (const char32_t c : input) {
-      if (c < n) ++delta;
+      if (c < n && ++delta == 0) return std::nullopt;
       if (c != n) continue;
       char32_t q = delta;
       for (char32_t k = kBase;; k += kBase) {
@@ -208,7 +217,9 @@ std::optional<std::string> DomainToAscii(std::string_view domain) {
     if (std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; })) {
       for (const char32_t c : label) AppendUtf8(out, c);
     } else {
-      out += "xn--" + Punycode(label);
+      const std::optional<std::string> encoded = Punycode(label);
+      if (!encoded) return std::nullopt;
+      out += "xn--" + *encoded;
     }
     if (i < points.size()) out += '.';
     label.clear();
