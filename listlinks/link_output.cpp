@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "linkcollect/collect_links.h"
+#include "weburl/url.h"
 
 namespace listlinks {
 
@@ -32,10 +34,18 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
-int PrintLinks(linkcollect::LinkList& links) {
+int PrintLinks(linkcollect::LinkList& links, bool as_urls) {
   if (links.empty()) {
     Complain(std::string(linkcollect::kNoLinksMessage));
     return kNoLinks;
+  }
+  if (as_urls) {
+    linkcollect::LinkList written;
+    for (const std::string& link : links.entries()) {
+      std::optional<std::string> url = weburl::Resolve(link);
+      written.Append(url ? std::move(*url) : link);
+    }
+    links = std::move(written);
   }
   // The repeats go as LinkResultText removes them; its CR LF text is not needed here.
   linkcollect::DeleteDuplicates(links);

@@ -27,7 +27,9 @@ std::string ShownSource(std::string_view source);
 bool WriteOut(std::string_view text);
 
 // Writes the list without repeats, one link a line, and gives the exit status: kNoLinks (with
-// the no-links message on standard error) for an empty list, kFailure when output is lost.
-int PrintLinks(linkcollect::LinkList& links);
+// the no-links message on standard error) for an empty list, kFailure when output is lost. With
+// as_urls (absolute links), each that parses as a URL is written as the URL Standard's
+// serializer writes it: a space as %20, an international host in Punycode.
+int PrintLinks(linkcollect::LinkList& links, bool as_urls);
 
 }  // namespace listlinks

@@ -139,7 +139,7 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   linkcollect::LinkList& links =
       listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
           document, page_address, flags, "BACKGROUND", [&] { return options.absolute; }, [] {}));
-  return listlinks::PrintLinks(links);
+  return listlinks::PrintLinks(links, options.absolute);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ int Render(const listlinks::Options& options) {
       break;
   }
   linkcollect::LinkList links = listing.links;
-  return listlinks::PrintLinks(links);
+  return listlinks::PrintLinks(links, options.absolute);
 }
 
 }  // namespace

@@ -392,15 +392,14 @@ std::vector<Row> Rows() {
        .status = kFailure,
        .reason = "Couldn't connect to server"},
       // An international host name, converted to its ASCII form whatever the locale (curl
-      // takes every name under .localhost for the loopback address, unasked).
+      // takes every name under .localhost for the loopback address, unasked); -a writes it so.
       {.id = "address_international_host_name",
        .page = Page{[] { return "<a href=x.htm>"; }},
        .address = "http://b\xC3\xBC"
                   "cher.localhost:{port}/idn/page.htm",
        .options = {"--timeout", "2", "-a"},
        .status = kLinks,
-       .out = "http://b\xC3\xBC"
-              "cher.localhost:{port}/idn/x.htm\n"},
+       .out = "http://xn--bcher-kva.localhost:{port}/idn/x.htm\n"},
       {.id = "address_port_65536",
        .address = "http://127.0.0.1:65536/page.htm",
        .options = {"--timeout", "2"},

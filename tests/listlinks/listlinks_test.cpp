@@ -78,6 +78,13 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   EXPECT_EQ(r.out, "bg.png\n");  // a frame outside a frameset is dropped by the parser
   r = Run({"--base", "http://host/a/b/", "-a", "-"}, "<a href=../up.htm><a href=/root.htm>");
   EXPECT_EQ(r.out, "http://host/a/up.htm\nhttp://host/root.htm\n");
+  // Absolute links are written as URLs: a space as %20, a host lowered; "mailto:" keeps its
+  // text; the plain output keeps the attribute's.
+  r = Run({"--base", "http://Host/a b/", "-a", "-"},
+          "<a href='x y.htm'><a href='http://h/q?a b'><a href='mailto:a b'><a href='x%20y.htm'>");
+  EXPECT_EQ(r.out, "http://host/a%20b/x%20y.htm\nhttp://h/q?a%20b\nmailto:a b\n");
+  r = Run({"--base", "http://Host/a b/", "-"}, "<a href='x y.htm'>");
+  EXPECT_EQ(r.out, "x y.htm\n");
   r = Run({"-a", "-"}, "<a href=rel.htm>");  // no address to resolve against
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");

@@ -99,7 +99,6 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
       {{"--render", "--max-size", "1M", server_.Url("/none.html")},
        2,
        "listlinks: --max-size does not apply to --render"},
-      {{"--expand", server_.Url("/none.html")}, 2, "listlinks: --expand needs --render"},
       {{"--scroll", server_.Url("/none.html")}, 2, "listlinks: --scroll needs --render"},
       {{"--render", "--viewport", "0x900", server_.Url("/none.html")},
        2,

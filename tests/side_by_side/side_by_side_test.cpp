@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "../listlinks/run_listlinks.h"
 #include "../pagelinks/pagelinks_test_support.h"
@@ -17,6 +18,7 @@
 #include "tests/support/real_pages.h"
 #include "tests/support/test_names.h"
 #include "textutil/ascii.h"
+#include "weburl/url.h"
 
 namespace {
 
@@ -131,9 +133,20 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
         continue;
       }
       EXPECT_EQ(shell.status, 0) << shell.err;
-      for (std::size_t at; (at = memo.find("\r\n")) != std::string::npos;)
-        memo.replace(at, 2, "\n");
-      EXPECT_EQ(shell.out, memo);
+      // The shell writes absolute links as the URL Standard's serializer writes them (a space
+      // as %20, "http://h" as "http://h/"), the window as AbsoluteURL gives them; the repeats
+      // go after that.
+      std::string lines;
+      std::set<std::string> seen;
+      for (std::size_t at = 0; at < memo.size();) {
+        std::size_t end = memo.find("\r\n", at);
+        if (end == std::string::npos) end = memo.size();
+        std::string line = memo.substr(at, end - at);
+        if (absolute) line = weburl::Resolve(line).value_or(line);
+        if (seen.insert(line).second) lines += line + "\n";
+        at = end + 2;
+      }
+      EXPECT_EQ(shell.out, lines);
     }
   }
   std::filesystem::remove_all(dir);
