@@ -140,7 +140,7 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   } end_page_process{browser, listing.complete};
   host.entering(ListingStage::walking);
   listing.links = linkcollect::CollectLinks(html_document, address, flags, "background",
-                                            host.absolute_option, host.walk_pump);
+                                            host.absolute_option, host.walk_pump, host.on_link);
   // A page of this many links held hundreds of megabytes in its process, which the process keeps
   // for the pages after it (an 18 MB page: 2.0 GB, then 2.8 GB after the next run of it).
   if (listing.links.size() >= kLargeListing) browser.RenewPageProcessAtNextNavigation();

@@ -41,6 +41,8 @@ struct ListingHost {
   std::function<bool()> absolute_option = [] { return false; };
   // Runs once after each element of the walk; it may end the walk by throwing.
   std::function<void()> walk_pump = [] {};
+  // Told of each link the walk lists (CollectLinks' on_link); none when empty.
+  linkcollect::LinkObserver on_link;
   Settle settle;
   // The walk also visits the elements of open shadow roots, each root's right after its host.
   bool shadow_roots = false;

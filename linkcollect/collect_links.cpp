@@ -52,7 +52,7 @@ std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
 LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
                       AttributeFlags flags, std::string_view body_attribute_name,
                       const std::function<bool()>& absolute_option,
-                      const std::function<void()>& message_pump) {
+                      const std::function<void()>& message_pump, const LinkObserver& on_link) {
   LinkList list;
   const std::unique_ptr<IHTMLElementCollection> all = document.all();
   const std::int32_t length = all->length();
@@ -60,15 +60,15 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
     // A position without an element (the collection shrank while the pump ran) yields nothing.
     if (const IHTMLElement* element = all->item(i)) {
       std::string value;
-      if (auto attribute = LinkAttribute(element->tagName(), body_attribute_name)) {
-        value = element->getAttribute(*attribute, flags).value_or(std::string());
-      }
+      const auto attribute = LinkAttribute(element->tagName(), body_attribute_name);
+      if (attribute) value = element->getAttribute(*attribute, flags).value_or(std::string());
       if (!value.empty()) {
         if (absolute_option()) value = GetAbsoluteURL(page_address, value);
         // An empty result of the resolver still passes both tests and is listed.
         if (!value.starts_with('#') &&
             textutil::FindIgnoringAsciiCase(value, ".cgi") == std::string::npos) {
           list.Append(std::move(value));
+          if (on_link) on_link(*element, *attribute);
         }
       }
     }

@@ -15,6 +15,7 @@
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
+#include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
 #include "listlinks/options.h"
 #include "listlinks/page_at_address.h"
@@ -136,9 +137,12 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   if (options.base || !is_address) document.set_url(page_address);
   // Flag 4: the addresses as a browser expands them.
   const linkcollect::AttributeFlags flags = options.expand ? 4 : 0;
+  listlinks::LinkRecords& records = listlinks::KeptUntilExit<listlinks::LinkRecords>();
   linkcollect::LinkList& links =
       listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
-          document, page_address, flags, "BACKGROUND", [&] { return options.absolute; }, [] {}));
+          document, page_address, flags, "BACKGROUND", [&] { return options.absolute; }, [] {},
+          options.json ? records.Observer() : linkcollect::LinkObserver()));
+  if (options.json) return records.Print(links, options.absolute);
   return listlinks::PrintLinks(links, options.absolute);
 }
 
@@ -195,6 +199,10 @@ int main(int argc, char** argv) {
         "  --render           list the document the browser builds for the page, scripts\n"
         "                     and all, as pagelinks does (WebKit, on a display of the\n"
         "                     run's own: no window shows, and none is needed)\n"
+        "  --json             one JSON object a link (JSON Lines): url (as the lines\n"
+        "                     would be), element, attribute, value (as written), resolved\n"
+        "                     (the address a browser follows, or null), line and column\n"
+        "                     (null), source (with several sources)\n"
         "  --expand           list each address as a browser expands it: by the URL\n"
         "                     Standard, against the page's address after redirects and\n"
         "                     its <base href> (with --render: as the browser itself does);\n"

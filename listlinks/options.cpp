@@ -174,6 +174,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.render = true;
     } else if (!only_operands && argument == "--expand") {
       options.expand = true;
+    } else if (!only_operands && argument == "--json") {
+      options.json = true;
     } else if (!only_operands && (argument == "--settle" || argument.starts_with("--settle="))) {
       options.settle_ms =
           Milliseconds("--settle", argument == "--settle" ? value(argument) : argument.substr(9));

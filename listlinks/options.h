@@ -10,13 +10,15 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--base ADDRESS]\n"
+    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--json] [--base "
+    "ADDRESS]\n"
     "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
     "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...'] [--cookie-jar "
     "FILE]\n"
     "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
     "                 [--input-file FILE] [--jobs N] SOURCE...\n"
-    "       listlinks --render [--expand] [-a|--absolute] [--settle MS] [--settle-max MS]\n"
+    "       listlinks --render [--expand] [--json] [-a|--absolute] [--settle MS] [--settle-max "
+    "MS]\n"
     "                 [--viewport WxH] [--scroll] [--shadow-roots] [--input-file FILE]\n"
     "                 [--jobs N] ADDRESS...";
 
@@ -47,6 +49,7 @@ struct Options {
   bool proxy_from_env = false;
   bool render = false;  // list the document the browser builds, scripts and all
   bool expand = false;  // addresses as a browser expands them (getAttribute flag 4)
+  bool json = false;    // one JSON object a link
   // With render: the quiet time the document is read after, and the most it is waited for after
   // the load (0 and 0: read at the load).
   int settle_ms = 500;

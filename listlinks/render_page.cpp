@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/link_listing.h"
+#include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
 #include "listlinks/options.h"
 #include "listlinks/private_display.h"
@@ -49,6 +50,7 @@ int Render(const listlinks::Options& options) {
   window.set_child(strip);
   window.present();
   forms::MessagePump pump;
+  listlinks::LinkRecords records;
   const browser::Listing listing = [&] {
     try {
       return browser::ListLinks(
@@ -56,6 +58,7 @@ int Render(const listlinks::Options& options) {
           {.pump = pump,
            .wait_limit = kWaitLimit,
            .absolute_option = [&] { return options.absolute; },
+           .on_link = options.json ? records.Observer() : linkcollect::LinkObserver(),
            .settle = {.quiet = std::chrono::milliseconds(options.settle_ms),
                       .most = std::chrono::milliseconds(options.settle_max_ms),
                       .scroll = options.scroll},
@@ -85,6 +88,7 @@ int Render(const listlinks::Options& options) {
       break;
   }
   linkcollect::LinkList links = listing.links;
+  if (options.json) return records.Print(links, options.absolute);
   return listlinks::PrintLinks(links, options.absolute);
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "linkcollect/collect_links.h"
+#include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
 
 extern char** environ;
@@ -101,14 +102,25 @@ void Reap(SourceRun& run) {
   run.ended = true;
 }
 
-// Writes a run's lines after its source and a tab, and its messages; false when output is lost.
-bool Report(const SourceRun& run) {
+// Writes a run's lines after its source and a tab (its JSON objects with a "source" member
+// last), and its messages; false when output is lost.
+bool Report(const SourceRun& run, bool json) {
   std::string out;
   out.reserve(run.out_text.size() + run.out_text.size() / 8);
+  std::string source_member;
+  if (json) {
+    source_member = ",\"source\":";
+    AppendJsonString(source_member, run.source);
+    source_member += "}";
+  }
   for (std::size_t at = 0; at < run.out_text.size();) {
     std::size_t end = run.out_text.find('\n', at);
     if (end == std::string::npos) end = run.out_text.size();
-    out.append(run.source).append("\t").append(run.out_text, at, end - at).append("\n");
+    if (json && end > at && run.out_text[end - 1] == '}') {
+      out.append(run.out_text, at, end - 1 - at).append(source_member).append("\n");
+    } else {
+      out.append(run.source).append("\t").append(run.out_text, at, end - at).append("\n");
+    }
     at = end + 1;
   }
   for (std::size_t at = 0; at < run.err_text.size();) {
@@ -167,7 +179,7 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
       const SourceRun& run = runs[next_to_report++];
       links = links || run.status == kLinksFound;
       failed = failed || (run.status != kLinksFound && run.status != kNoLinks);
-      if (!Report(run)) {
+      if (!Report(run, options.json)) {
         // The reader has gone: the runs still going are ended, and so is this one.
         for (SourceRun& other : runs) {
           if (other.pid > 0 && !other.ended) ::kill(other.pid, SIGTERM);

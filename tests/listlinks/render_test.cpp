@@ -65,6 +65,19 @@ TEST_F(RenderTest, ListsTheLinksAScriptAddsWithoutAnyDisplay) {
       {{"-a"},
        server_.Url("/dir/written.html\n") + server_.Url("/dir/scripted.html\n") +
            server_.Url("/top.png\n")},
+      // The browser's own expansion is what it follows.
+      {{"--json"},
+       "{\"url\":\"written.html\",\"element\":\"A\",\"attribute\":\"href\",\"value\":"
+       "\"written.html\",\"resolved\":\"" +
+           base +
+           "written.html\",\"line\":null,\"column\":null}\n"
+           "{\"url\":\"scripted.html\",\"element\":\"A\",\"attribute\":\"href\",\"value\":"
+           "\"scripted.html\",\"resolved\":\"" +
+           base +
+           "scripted.html\",\"line\":null,\"column\":null}\n"
+           "{\"url\":\"/top.png\",\"element\":\"IMG\",\"attribute\":\"src\",\"value\":"
+           "\"/top.png\",\"resolved\":\"" +
+           server_.Url("/top.png") + "\",\"line\":null,\"column\":null}\n"},
   };
   for (const bool without_display : {true, false}) {
     for (const Row& row : rows) {

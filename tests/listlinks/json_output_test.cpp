@@ -1,0 +1,105 @@
+// --json as a pipeline reads it: every line one valid JSON object (read back with simdjson), the
+// members of each link in the order of the plain output, repeats of a url left out.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_listlinks.h"
+
+namespace {
+
+using listlinks_testing::Result;
+
+struct Link {
+  std::string url, element, attribute, value;
+  std::optional<std::string> resolved;
+  std::optional<std::string> source;
+};
+
+// Each line read as a JSON object; a line that is not one fails the test.
+std::vector<Link> ReadLines(const std::string& out) {
+  std::vector<Link> links;
+  simdjson::dom::parser parser;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    simdjson::dom::object object;
+    if (parser.parse(line).get(object) != simdjson::SUCCESS) {
+      ADD_FAILURE() << "not a JSON object: " << line;
+      continue;
+    }
+    Link link;
+    auto text = [&](const char* key) {
+      std::string_view value;
+      EXPECT_EQ(object[key].get(value), simdjson::SUCCESS) << key << " in " << line;
+      return std::string(value);
+    };
+    link.url = text("url");
+    link.element = text("element");
+    link.attribute = text("attribute");
+    link.value = text("value");
+    if (!object["resolved"].is_null()) link.resolved = text("resolved");
+    EXPECT_TRUE(object["line"].is_null()) << line;
+    EXPECT_TRUE(object["column"].is_null()) << line;
+    if (object["source"].error() == simdjson::SUCCESS) link.source = text("source");
+    links.push_back(link);
+  }
+  return links;
+}
+
+class JsonOutputTest : public listlinks_testing::FolderTest {};
+
+TEST_F(JsonOutputTest, OneObjectALinkInThePlainOutputsOrder) {
+  const std::string page =
+      WriteFile("page.html",
+                "<base href='http://h/d/'><body background=bg.png><a href='x y.htm'>x</a>"
+                "<a href='x y.htm'>again</a><img src='http://[bad'>"
+                "<a href='q\"\\\\\x01\tz'>controls</a><script src=s.js></script><a href='#top'>"
+                "<a href=run.cgi><frame src=f.htm><link href='//cdn.example/c.css'>");
+  Result r = listlinks_testing::RunListLinks({"--json", page}, "/dev/null", dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Link> links = ReadLines(r.out);
+  const Result plain = listlinks_testing::RunListLinks({page}, "/dev/null", dir_);
+  std::string urls;
+  for (const Link& link : links) urls += link.url + "\n";
+  EXPECT_EQ(urls, plain.out);
+  ASSERT_EQ(links.size(), 6u);
+  EXPECT_EQ(links[0].element, "BODY");
+  EXPECT_EQ(links[0].attribute, "BACKGROUND");
+  EXPECT_EQ(links[0].resolved, "http://h/d/bg.png");
+  EXPECT_EQ(links[1].element, "A");
+  EXPECT_EQ(links[1].attribute, "href");
+  EXPECT_EQ(links[1].value, "x y.htm");
+  EXPECT_EQ(links[1].resolved, "http://h/d/x%20y.htm");
+  EXPECT_EQ(links[2].element, "IMG");
+  EXPECT_EQ(links[2].resolved, std::nullopt);   // does not parse
+  EXPECT_EQ(links[3].value, "q\"\\\\\x01\tz");  // escaped on the way out, read back whole
+  EXPECT_EQ(links[4].element, "SCRIPT");
+  EXPECT_EQ(links[4].resolved, "http://h/d/s.js");
+  EXPECT_EQ(links[5].element, "LINK");
+  EXPECT_EQ(links[5].resolved, "http://cdn.example/c.css");
+  EXPECT_FALSE(links[0].source.has_value());
+
+  // With -a the url is the plain output's absolute one; with several sources each has its source.
+  const std::string other = WriteFile("other.html", "<a href=o.htm>");
+  r = listlinks_testing::RunListLinks({"--json", "-a", page, other}, "/dev/null", dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Link> both = ReadLines(r.out);
+  ASSERT_EQ(both.size(), 7u);
+  EXPECT_EQ(both[1].url, "file://" + dir_.string() + "/x%20y.htm");
+  EXPECT_EQ(both[0].source, page);
+  EXPECT_EQ(both[6].source, other);
+  EXPECT_EQ(both[6].value, "o.htm");
+
+  // No links: no lines, exit 1, the message on standard error.
+  r = listlinks_testing::RunListLinks({"--json", WriteFile("none.html", "<p>")}, "/dev/null", dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "リンク情報なし\n");
+}
+
+}  // namespace
