@@ -13,7 +13,7 @@ void TreeBuilder::AfterBodyMode(const TokenView& token) {
   switch (token.type) {
     case TokenType::character:
       return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::in_body_rules,
-                                      &TreeBuilder::AfterBodyModeAnythingElse);
+                                      &TreeBuilder::AnythingElseBackToInBody);
     case TokenType::comment:
       // As the last child of the html element.
       return InsertCommentIn(open_.at(0), token.data);
@@ -21,19 +21,21 @@ void TreeBuilder::AfterBodyMode(const TokenView& token) {
       return ParseError();
     case TokenType::start_tag:
       if (token.name == names::kHtml) return ProcessUsingRulesFor(InsertionMode::in_body, token);
-      return AfterBodyModeAnythingElse(token);
+      return AnythingElseBackToInBody(token);
     case TokenType::end_tag:
       if (token.name == names::kHtml) {
         mode_ = InsertionMode::after_after_body;
         return;
       }
-      return AfterBodyModeAnythingElse(token);
+      return AnythingElseBackToInBody(token);
     case TokenType::end_of_file:
       return StopParsing();
   }
 }
 
-void TreeBuilder::AfterBodyModeAnythingElse(const TokenView& token) {
+// The "anything else" steps of both "after body" and "after after body": content after the body
+// goes back into it.
+void TreeBuilder::AnythingElseBackToInBody(const TokenView& token) {
   ParseError();
   mode_ = InsertionMode::in_body;
   ProcessToken(token);
@@ -113,21 +115,15 @@ void TreeBuilder::AfterAfterBodyMode(const TokenView& token) {
       return ProcessUsingRulesFor(InsertionMode::in_body, token);
     case TokenType::character:
       return SplitAtLeadingWhitespace(token, LeadingWhitespaceRule::in_body_rules,
-                                      &TreeBuilder::AfterAfterBodyModeAnythingElse);
+                                      &TreeBuilder::AnythingElseBackToInBody);
     case TokenType::start_tag:
       if (token.name == names::kHtml) return ProcessUsingRulesFor(InsertionMode::in_body, token);
-      return AfterAfterBodyModeAnythingElse(token);
+      return AnythingElseBackToInBody(token);
     case TokenType::end_tag:
-      return AfterAfterBodyModeAnythingElse(token);
+      return AnythingElseBackToInBody(token);
     case TokenType::end_of_file:
       return StopParsing();
   }
-}
-
-void TreeBuilder::AfterAfterBodyModeAnythingElse(const TokenView& token) {
-  ParseError();
-  mode_ = InsertionMode::in_body;
-  ProcessToken(token);
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#the-after-after-frameset-insertion-mode

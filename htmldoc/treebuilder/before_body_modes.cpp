@@ -3,6 +3,7 @@
 #include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/treebuilder/characters.h"
 #include "htmldoc/treebuilder/doctype_tables.h"
+#include "htmldoc/treebuilder/tag_sets.h"
 #include "htmldoc/treebuilder/tree_builder.h"
 
 namespace htmldoc {
@@ -274,27 +275,18 @@ void TreeBuilder::AfterHeadMode(const TokenView& token) {
           InsertHtmlElement(token);
           mode_ = InsertionMode::in_frameset;
           return;
-        case names::kBase:
-        case names::kBasefont:
-        case names::kBgsound:
-        case names::kLink:
-        case names::kMeta:
-        case names::kNoframes:
-        case names::kScript:
-        case names::kStyle:
-        case names::kTemplate:
-        case names::kTitle: {
-          ParseError();
-          PushOpenElement(head_, names::kHead, DepthOf(head_));
-          ProcessUsingRulesFor(InsertionMode::in_head, token);
-          // The head element may no longer be the current node.
-          const std::uint32_t position = open_.SlotOfHtml(head_, names::kHead);
-          if (position != kNowhere) open_.Remove(position);
-          return;
-        }
         case names::kHead:
           return ParseError();
         default:
+          if (detail::kInHeadStartTags.contains(token.name)) {
+            ParseError();
+            PushOpenElement(head_, names::kHead, DepthOf(head_));
+            ProcessUsingRulesFor(InsertionMode::in_head, token);
+            // The head element may no longer be the current node.
+            const std::uint32_t position = open_.SlotOfHtml(head_, names::kHead);
+            if (position != kNowhere) open_.Remove(position);
+            return;
+          }
           return AfterHeadModeAnythingElse(token);
       }
     case TokenType::end_tag:

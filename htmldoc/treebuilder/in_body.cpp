@@ -1,6 +1,7 @@
 // The "in body" insertion mode.
 #include "htmldoc/tokenizer/tokenizer.h"
 #include "htmldoc/treebuilder/characters.h"
+#include "htmldoc/treebuilder/tag_sets.h"
 #include "htmldoc/treebuilder/tree_builder.h"
 #include "textutil/ascii.h"
 
@@ -51,17 +52,6 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
       ParseError();
       if (!HasTemplateOnStack()) AddMissingAttributes(open_.at(0), token);
       return;
-    case names::kBase:
-    case names::kBasefont:
-    case names::kBgsound:
-    case names::kLink:
-    case names::kMeta:
-    case names::kNoframes:
-    case names::kScript:
-    case names::kStyle:
-    case names::kTemplate:
-    case names::kTitle:
-      return ProcessUsingRulesFor(InsertionMode::in_head, token);
     case names::kBody:
       ParseError();
       if (open_.size() < 2 || !element(open_.at(1)).IsHtml(names::kBody) || HasTemplateOnStack()) {
@@ -105,28 +95,6 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
     case names::kSummary:
     case names::kUl:
       if (open_.HasInButtonScope(names::kP)) ClosePElement();
-      InsertHtmlElement(token);
-      return;
-    case names::kH1:
-    case names::kH2:
-    case names::kH3:
-    case names::kH4:
-    case names::kH5:
-    case names::kH6:
-      if (open_.HasInButtonScope(names::kP)) ClosePElement();
-      switch (CurrentIsHtmlElement() ? open_.top().key : names::kNoName) {
-        case names::kH1:
-        case names::kH2:
-        case names::kH3:
-        case names::kH4:
-        case names::kH5:
-        case names::kH6:
-          ParseError();
-          open_.Pop();
-          break;
-        default:
-          break;
-      }
       InsertHtmlElement(token);
       return;
     case names::kPre:
@@ -386,7 +354,21 @@ void TreeBuilder::InBodyStartTag(const TokenView& token) {
     case names::kThead:
     case names::kTr:
       return ParseError();
-    default:  // any other start tag; noscript too, scripting being disabled
+    default:
+      // The named sets (see tag_sets.h), then any other start tag: noscript too, scripting being
+      // disabled.
+      if (detail::kInHeadStartTags.contains(token.name)) {
+        return ProcessUsingRulesFor(InsertionMode::in_head, token);
+      }
+      if (detail::kHeadingTags.contains(token.name)) {
+        if (open_.HasInButtonScope(names::kP)) ClosePElement();
+        if (CurrentIsHtmlElement() && detail::kHeadingTags.contains(open_.top().key)) {
+          ParseError();
+          open_.Pop();
+        }
+        InsertHtmlElement(token);
+        return;
+      }
       ReconstructActiveFormattingElements();
       InsertHtmlElement(token);
       return;
@@ -478,21 +460,6 @@ void TreeBuilder::InBodyEndTag(const TokenView& token) {
       if (!CurrentIsHtml(token.name)) ParseError();
       PopUntilPopped(token.name);
       return;
-    case names::kH1:
-    case names::kH2:
-    case names::kH3:
-    case names::kH4:
-    case names::kH5:
-    case names::kH6:
-      if (!open_.HasInScope(names::kH1) && !open_.HasInScope(names::kH2) &&
-          !open_.HasInScope(names::kH3) && !open_.HasInScope(names::kH4) &&
-          !open_.HasInScope(names::kH5) && !open_.HasInScope(names::kH6)) {
-        return ParseError();
-      }
-      GenerateImpliedEndTags();
-      if (!CurrentIsHtml(token.name)) ParseError();
-      PopUntilOneOfPopped({names::kH1, names::kH2, names::kH3, names::kH4, names::kH5, names::kH6});
-      return;
     case names::kA:
     case names::kB:
     case names::kBig:
@@ -526,6 +493,13 @@ void TreeBuilder::InBodyEndTag(const TokenView& token) {
       return InBodyStartTag(br);
     }
     default:
+      if (detail::kHeadingTags.contains(token.name)) {
+        if (!open_.HasOneInScope(detail::kHeadingTags.members())) return ParseError();
+        GenerateImpliedEndTags();
+        if (!CurrentIsHtml(token.name)) ParseError();
+        PopUntilOneOfPopped(detail::kHeadingTags.members());
+        return;
+      }
       return InBodyAnyOtherEndTag(token.name);
   }
 }

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,14 @@ class OpenElements {
   std::uint32_t SlotOfHtml(NodeId node, NameId name) const;
 
   bool HasInScope(NameId name) const { return Above(TopmostHtml(name), ScopeLimit()); }
+  // Whether an HTML element with one of the names is in scope.
+  bool HasOneInScope(std::span<const NameId> names) const {
+    const std::uint32_t limit = ScopeLimit();
+    for (const NameId name : names) {
+      if (Above(TopmostHtml(name), limit)) return true;
+    }
+    return false;
+  }
   bool HasInListItemScope(NameId name) const {
     return Above(TopmostHtml(name), Max(ScopeLimit(), Topmost(kListItemBoundary)));
   }

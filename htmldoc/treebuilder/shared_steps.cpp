@@ -213,7 +213,7 @@ void TreeBuilder::PopUntilPopped(NameId name) {
   if (position != kNowhere) open_.PopTo(position);
 }
 
-void TreeBuilder::PopUntilOneOfPopped(std::initializer_list<NameId> names) {
+void TreeBuilder::PopUntilOneOfPopped(std::span<const NameId> names) {
   std::uint32_t highest = kNowhere;
   for (NameId name : names) {
     const std::uint32_t position = open_.TopmostHtml(name);

@@ -1,4 +1,5 @@
 // The "text" and "in template" insertion modes.
+#include "htmldoc/treebuilder/tag_sets.h"
 #include "htmldoc/treebuilder/tree_builder.h"
 
 namespace htmldoc {
@@ -36,17 +37,6 @@ void TreeBuilder::InTemplateMode(const TokenView& token) {
       return ProcessUsingRulesFor(InsertionMode::in_body, token);
     case TokenType::start_tag:
       switch (token.name) {
-        case names::kBase:
-        case names::kBasefont:
-        case names::kBgsound:
-        case names::kLink:
-        case names::kMeta:
-        case names::kNoframes:
-        case names::kScript:
-        case names::kStyle:
-        case names::kTemplate:
-        case names::kTitle:
-          return ProcessUsingRulesFor(InsertionMode::in_head, token);
         case names::kCaption:
         case names::kColgroup:
         case names::kTbody:
@@ -61,6 +51,9 @@ void TreeBuilder::InTemplateMode(const TokenView& token) {
         case names::kTh:
           return switch_to(InsertionMode::in_row);
         default:
+          if (detail::kInHeadStartTags.contains(token.name)) {
+            return ProcessUsingRulesFor(InsertionMode::in_head, token);
+          }
           return switch_to(InsertionMode::in_body);
       }
     case TokenType::end_tag:

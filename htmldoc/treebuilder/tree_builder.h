@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -142,11 +143,11 @@ class TreeBuilder {
   void InCellMode(const TokenView& token);
   void InTemplateMode(const TokenView& token);
   void AfterBodyMode(const TokenView& token);
-  void AfterBodyModeAnythingElse(const TokenView& token);
+  // The "anything else" steps of "after body" and "after after body" alike.
+  void AnythingElseBackToInBody(const TokenView& token);
   void InFramesetMode(const TokenView& token);
   void AfterFramesetMode(const TokenView& token);
   void AfterAfterBodyMode(const TokenView& token);
-  void AfterAfterBodyModeAnythingElse(const TokenView& token);
   void AfterAfterFramesetMode(const TokenView& token);
   // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-inforeign
   void ForeignContent(const TokenView& token);
@@ -168,7 +169,11 @@ class TreeBuilder {
   void ClearStackBackToTableRowContext();
   // Pops until an HTML element with the name has been popped (it must be on the stack).
   void PopUntilPopped(NameId name);
-  void PopUntilOneOfPopped(std::initializer_list<NameId> names);
+  // Pops until an HTML element with one of the names has been popped.
+  void PopUntilOneOfPopped(std::span<const NameId> names);
+  void PopUntilOneOfPopped(std::initializer_list<NameId> names) {
+    PopUntilOneOfPopped(std::span(names.begin(), names.size()));
+  }
   void StartGenericTextElement(const TokenView& token, bool rcdata);
   void StopParsing();
   void FlushPendingTableText();
