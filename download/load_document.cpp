@@ -16,7 +16,7 @@ void WaitWhileLoading(const htmldoc::HTMLDocument& document, const Pump& message
 
 bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
                       htmldoc::HTMLDocument& document, const Pump& message_pump,
-                      std::string* failure_reason) {
+                      std::string* failure_reason, std::string* final_address) {
   http.SetHandleRedirects(true);
   std::optional<HttpResponse> page;
   try {
@@ -32,7 +32,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
   document.designMode("on");
   WaitWhileLoading(document, message_pump);
   document.WritePage(page->body, page->content_type);
-  document.set_url(std::move(page->url));
+  if (final_address != nullptr) *final_address = std::move(page->url);
   document.designMode("off");
   WaitWhileLoading(document, message_pump);
   return true;

@@ -11,10 +11,9 @@ namespace htmldoc {
 namespace detail {
 
 // An element seen through linkcollect's interface.
-class ElementAdapter final : public linkcollect::IHTMLElement {
+class ElementAdapter : public linkcollect::IHTMLElement {
  public:
-  ElementAdapter(const Element* element, const HTMLDocument* document)
-      : element_(element), document_(document) {}
+  explicit ElementAdapter(const Element* element) : element_(element) {}
 
   const Element& element() const { return *element_; }
 
@@ -43,15 +42,9 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
       value = element_->FindAttribute(textutil::AsciiLowercase(name));
     }
     if (!value) return std::nullopt;
-    if ((flags & 4) != 0 && IsAddressAttribute(name)) {
-      if (const weburl::Url* base = document_->BaseUrl()) {
-        if (auto expanded = weburl::Resolve(*value, base)) return std::move(*expanded);
-      }
-    }
     return std::string(*value);
   }
 
- private:
   // Whether the attribute is the one address attribute of its element's kind that the walk
   // reads (the browser expands these through the element's own IDL attribute).
   bool IsAddressAttribute(std::string_view name) const {
@@ -73,14 +66,37 @@ class ElementAdapter final : public linkcollect::IHTMLElement {
   }
 
   const Element* element_;
+};
+
+// The same, for a document with an address: flag 4 expands the address attributes. A kind of its
+// own, as a document without an address (the everyday run) lists an adapter for every element,
+// and a pointer more in each would slow the walk of a large page.
+class ExpandingAdapter final : public ElementAdapter {
+ public:
+  ExpandingAdapter(const Element* element, const HTMLDocument* document)
+      : ElementAdapter(element), document_(document) {}
+
+  std::optional<std::string> getAttribute(std::string_view name,
+                                          linkcollect::AttributeFlags flags) const override {
+    std::optional<std::string> value = ElementAdapter::getAttribute(name, flags);
+    if (value && (flags & 4) != 0 && IsAddressAttribute(name)) {
+      if (const weburl::Url* base = document_->BaseUrl()) {
+        if (auto expanded = weburl::Resolve(*value, base)) return expanded;
+      }
+    }
+    return value;
+  }
+
+ private:
   const HTMLDocument* document_;
 };
 
 namespace {
 
+template <typename Adapter>
 class ElementCollection final : public linkcollect::IHTMLElementCollection {
  public:
-  explicit ElementCollection(const std::vector<ElementAdapter>& elements) : elements_(elements) {}
+  explicit ElementCollection(const std::vector<Adapter>& elements) : elements_(elements) {}
 
   std::int32_t length() const override { return static_cast<std::int32_t>(elements_.size()); }
 
@@ -90,7 +106,7 @@ class ElementCollection final : public linkcollect::IHTMLElementCollection {
   }
 
  private:
-  const std::vector<ElementAdapter>& elements_;
+  const std::vector<Adapter>& elements_;
 };
 
 }  // namespace
@@ -104,6 +120,8 @@ void HTMLDocument::write(std::string_view utf8_text) {
   adapters_.clear();
   adapters_.shrink_to_fit();
   adapters_listed_ = false;
+  expanding_.clear();
+  expanding_.shrink_to_fit();
   base_url_.reset();
   tree_.reset();  // before the new tree takes its memory
   tree_ = std::make_unique<Tree>(utf8_text.size());
@@ -154,7 +172,7 @@ const std::vector<detail::ElementAdapter>& HTMLDocument::Adapters() const {
   if (!adapters_listed_) {
     // The records are the elements and the few other nodes that are not text.
     adapters_.reserve(tree_->record_count());
-    ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node), this); });
+    ForEachElement([this](NodeId node) { adapters_.emplace_back(&tree_->element(node)); });
     adapters_listed_ = true;
   }
   return adapters_;
@@ -182,16 +200,17 @@ const weburl::Url* HTMLDocument::BaseUrl() const {
   if (!base_url_) {
     std::optional<weburl::Url> address = weburl::Parse(url_);
     std::optional<weburl::Url> base = address;
-    for (const detail::ElementAdapter& adapter : Adapters()) {
-      const Element& element = adapter.element();
-      if (!element.IsHtml(names::kBase)) continue;
+    bool found = false;
+    ForEachElement([&](NodeId node) {
+      const Element& element = tree_->element(node);
+      if (found || !element.IsHtml(names::kBase)) return;
       const std::optional<std::string_view> href = element.FindAttribute("href");
-      if (!href) continue;
+      if (!href) return;
+      found = true;
       if (address) {
         if (auto frozen = weburl::Parse(*href, &*address)) base = std::move(frozen);
       }
-      break;
-    }
+    });
     base_url_ = std::move(base);
   }
   return *base_url_ ? &**base_url_ : nullptr;
@@ -203,7 +222,13 @@ void HTMLDocument::designMode(std::string_view value) {
 }
 
 std::unique_ptr<linkcollect::IHTMLElementCollection> HTMLDocument::all() const {
-  return std::make_unique<detail::ElementCollection>(Adapters());
+  if (url_.empty())
+    return std::make_unique<detail::ElementCollection<detail::ElementAdapter>>(Adapters());
+  if (expanding_.empty()) {
+    expanding_.reserve(tree_->record_count());
+    ForEachElement([this](NodeId node) { expanding_.emplace_back(&tree_->element(node), this); });
+  }
+  return std::make_unique<detail::ElementCollection<detail::ExpandingAdapter>>(expanding_);
 }
 
 }  // namespace htmldoc

@@ -18,6 +18,7 @@ namespace htmldoc {
 
 namespace detail {
 class ElementAdapter;
+class ExpandingAdapter;
 }  // namespace detail
 
 // Not final: a test of the fetchlinks window puts a failing document in its place.
@@ -65,7 +66,7 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   const std::vector<detail::ElementAdapter>& Adapters() const;
   // The base URL of the expansions: nullptr without a usable address.
   const weburl::Url* BaseUrl() const;
-  friend class detail::ElementAdapter;
+  friend class detail::ExpandingAdapter;
 
   std::unique_ptr<Tree> tree_;
   bool in_creation_order_ = true;
@@ -73,6 +74,8 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // list adds a quarter to the tree, which a document only parsed does without.
   mutable std::vector<detail::ElementAdapter> adapters_;
   mutable bool adapters_listed_ = false;
+  // With an address (set_url), the adapters all() gives, listed when first asked for.
+  mutable std::vector<detail::ExpandingAdapter> expanding_;
   bool design_mode_on_ = false;
   std::string url_;
   mutable std::optional<std::optional<weburl::Url>> base_url_;  // found when first asked for

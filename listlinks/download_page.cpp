@@ -30,7 +30,13 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
     http.SetTotalTimeout(std::chrono::seconds(*options.max_time_seconds));
   }
   // No pump: nothing else runs meanwhile, so the download blocks this thread.
-  return download::LoadHTMLDocument(http, options.source, document, {}, &reason);
+  std::string final_address;
+  if (!download::LoadHTMLDocument(http, options.source, document, {}, &reason, &final_address)) {
+    return false;
+  }
+  // The base of what --expand and --json expand (not set otherwise: the walk is lighter).
+  if (options.expand || options.json) document.set_url(std::move(final_address));
+  return true;
 }
 
 // listlinks hands --render over itself, before any download.

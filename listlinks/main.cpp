@@ -133,8 +133,11 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   const std::string page_address = options.base ? *options.base
                                    : is_address ? options.source
                                                 : FileAddress(options.source);
-  // A download's address is the one reached after its redirects (set by the download).
-  if (options.base || !is_address) document.set_url(page_address);
+  // The base of what --expand and --json expand: a download's address is the one reached after
+  // its redirects (set by the download).
+  if ((options.expand || options.json) && (options.base || !is_address)) {
+    document.set_url(page_address);
+  }
   // Flag 4: the addresses as a browser expands them.
   const linkcollect::AttributeFlags flags = options.expand ? 4 : 0;
   listlinks::LinkRecords& records = listlinks::KeptUntilExit<listlinks::LinkRecords>();
