@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "pagelinks_test_support.h"
 #include "tests/support/gtk_test_support.h"
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     auto application = gtk_testing::StartGtk("org.linklisters.pagelinks.tests");
     status = RUN_ALL_TESTS();
   }
-  std::filesystem::remove_all(home);
+  // The page processes may still be ending and writing their shader cache into the folder: a
+  // file that goes during the removal has it tried again, and a folder left behind in /tmp fails
+  // no test (an exception here would abort the program after its tests passed).
+  std::error_code error;
+  for (int attempt = 0; attempt < 5 && std::filesystem::exists(home, error); ++attempt) {
+    std::filesystem::remove_all(home, error);
+  }
   return status;
 }
