@@ -154,6 +154,12 @@ class Parser {
                : std::string_view();
   }
   bool Special() const { return IsSpecial(url_.scheme); }
+  void TakeBaseAuthority() {
+    url_.username = base_->username;
+    url_.password = base_->password;
+    url_.host = base_->host;
+    url_.port = base_->port;
+  }
   bool IsSlash(int c) const { return c == '/' || (Special() && c == '\\'); }
 
   // One code point (or the end) in the state; false for failure. Changes state and pointer_ as
@@ -241,10 +247,7 @@ class Parser {
         } else if (Special() && c == '\\') {
           state = State::relative_slash;
         } else {
-          url_.username = base_->username;
-          url_.password = base_->password;
-          url_.host = base_->host;
-          url_.port = base_->port;
+          TakeBaseAuthority();
           url_.path = base_->path;
           url_.query = base_->query;
           if (c == '?') {
@@ -268,10 +271,7 @@ class Parser {
         } else if (c == '/') {
           state = State::authority;
         } else {
-          url_.username = base_->username;
-          url_.password = base_->password;
-          url_.host = base_->host;
-          url_.port = base_->port;
+          TakeBaseAuthority();
           state = State::path;
           --pointer_;
         }

@@ -90,22 +90,28 @@ std::vector<std::string> RenderedPages() {
   return pages;
 }
 
+// Serves RenderedPages() and starts the server: the sample site below /site, the real pages
+// below /real, changed by `change`. The real pages name other hosts: their policy loads none of
+// them, and their hints to look hosts up are made inert.
+template <typename Change>
+void ServeRenderedPages(pagelinks_testing::PageServer& server, Change change) {
+  server.server().set_mount_point("/site", EXAMPLES_SITE);
+  server.server().Get(
+      "/real/(.+)", [change](const httplib::Request& request, httplib::Response& response) {
+        const std::string bytes =
+            test_files::ReadFile(test_data::RealPagesFolder() / request.matches[1].str());
+        response.set_header("Content-Security-Policy", "default-src 'none'");
+        response.set_content(change(testing_servers::WithInertHints(bytes)), "text/html");
+      });
+  server.Start();
+}
+
 class WindowAndShellTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WindowAndShellTest, GiveTheSameLines) {
   if (GetParam() == "/real/") SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
   pagelinks_testing::PageServer server;
-  server.server().set_mount_point("/site", EXAMPLES_SITE);
-  // The real pages name other hosts: their policy loads none of them, and their hints to look
-  // hosts up are made inert.
-  server.server().Get(
-      "/real/(.+)", [](const httplib::Request& request, httplib::Response& response) {
-        const std::string bytes =
-            test_files::ReadFile(test_data::RealPagesFolder() / request.matches[1].str());
-        response.set_header("Content-Security-Policy", "default-src 'none'");
-        response.set_content(testing_servers::WithInertHints(bytes), "text/html");
-      });
-  server.Start();
+  ServeRenderedPages(server, [](std::string page) { return page; });
   const std::string address = server.Url(GetParam());
   pagelinks::TForm1 window;
   window.present();
@@ -170,15 +176,7 @@ std::string WithoutNoscript(std::string page) {
 TEST_P(StaticAndRenderedTest, GiveTheSameLines) {
   if (GetParam() == "/real/") SKIP_FOR_MISSING_DATA(test_data::NoRealPages());
   pagelinks_testing::PageServer server;
-  server.server().set_mount_point("/site", EXAMPLES_SITE);
-  server.server().Get(
-      "/real/(.+)", [](const httplib::Request& request, httplib::Response& response) {
-        const std::string bytes =
-            test_files::ReadFile(test_data::RealPagesFolder() / request.matches[1].str());
-        response.set_header("Content-Security-Policy", "default-src 'none'");
-        response.set_content(WithoutNoscript(testing_servers::WithInertHints(bytes)), "text/html");
-      });
-  server.Start();
+  ServeRenderedPages(server, WithoutNoscript);
   const std::string address = server.Url(GetParam());
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("static-and-rendered-" + std::to_string(::getpid()));
