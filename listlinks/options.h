@@ -10,17 +10,15 @@
 namespace listlinks {
 
 inline constexpr const char* kUsage =
-    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--json] [--base "
-    "ADDRESS]\n"
-    "                 [--timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
-    "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...'] [--cookie-jar "
-    "FILE]\n"
+    "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--json]\n"
+    "                 [--base ADDRESS] [--timeout SECONDS] [--max-time SECONDS]\n"
+    "                 [--max-size BYTES] [--cacert FILE] [--header 'NAME: VALUE']...\n"
+    "                 [--cookie 'NAME=VALUE; ...'] [--cookie-jar FILE]\n"
     "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
     "                 [--input-file FILE] [--jobs N] SOURCE...\n"
-    "       listlinks --render [--expand] [--json] [-a|--absolute] [--settle MS] [--settle-max "
-    "MS]\n"
-    "                 [--viewport WxH] [--scroll] [--shadow-roots] [--input-file FILE]\n"
-    "                 [--jobs N] ADDRESS...";
+    "       listlinks --render [--expand] [--json] [-a|--absolute] [--settle MS]\n"
+    "                 [--settle-max MS] [--viewport WxH] [--scroll] [--shadow-roots]\n"
+    "                 [--input-file FILE] [--jobs N] ADDRESS...";
 
 // Bad arguments; what() says which.
 class UsageError : public std::runtime_error {
