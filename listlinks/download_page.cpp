@@ -35,7 +35,7 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
     return false;
   }
   // The base of what --expand and --json expand (not set otherwise: the walk is lighter).
-  if (options.expand || options.json) document.set_url(std::move(final_address));
+  if (options.expands()) document.set_url(std::move(final_address));
   return true;
 }
 

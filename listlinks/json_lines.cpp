@@ -60,8 +60,7 @@ int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls) const {
   std::string out;
   std::unordered_set<std::string> seen;
   for (std::size_t i = 0; i < links.size() && i < records_.size(); ++i) {
-    std::string url = links[i];
-    if (as_urls) url = weburl::Resolve(url).value_or(url);
+    const std::string url = as_urls ? WrittenAsUrl(links[i]) : links[i];
     if (!seen.insert(url).second) continue;
     const Record& record = records_[i];
     out += "{\"url\":";

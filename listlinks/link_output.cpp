@@ -25,6 +25,8 @@ std::string ShownSource(std::string_view source) {
   return std::string(source);
 }
 
+std::string WrittenAsUrl(const std::string& link) { return weburl::Resolve(link).value_or(link); }
+
 bool WriteOut(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
     return true;
@@ -41,10 +43,7 @@ int PrintLinks(linkcollect::LinkList& links, bool as_urls) {
   }
   if (as_urls) {
     linkcollect::LinkList written;
-    for (const std::string& link : links.entries()) {
-      std::optional<std::string> url = weburl::Resolve(link);
-      written.Append(url ? std::move(*url) : link);
-    }
+    for (const std::string& link : links.entries()) written.Append(WrittenAsUrl(link));
     links = std::move(written);
   }
   // The repeats go as LinkResultText removes them; its CR LF text is not needed here.

@@ -32,4 +32,7 @@ bool WriteOut(std::string_view text);
 // serializer writes it: a space as %20, an international host in Punycode.
 int PrintLinks(linkcollect::LinkList& links, bool as_urls);
 
+// An absolute link as PrintLinks writes it with as_urls: serialized where it parses as a URL.
+std::string WrittenAsUrl(const std::string& link);
+
 }  // namespace listlinks

@@ -135,7 +135,7 @@ int Run(const listlinks::Options& options, char* const argv[]) {
                                                 : FileAddress(options.source);
   // The base of what --expand and --json expand: a download's address is the one reached after
   // its redirects (set by the download).
-  if ((options.expand || options.json) && (options.base || !is_address)) {
+  if (options.expands() && (options.base || !is_address)) {
     document.set_url(page_address);
   }
   // Flag 4: the addresses as a browser expands them.

@@ -48,6 +48,8 @@ struct Options {
   bool render = false;  // list the document the browser builds, scripts and all
   bool expand = false;  // addresses as a browser expands them (getAttribute flag 4)
   bool json = false;    // one JSON object a link
+  // Whether the walk reads expanded addresses (the document needs its address for them).
+  bool expands() const { return expand || json; }
   // With render: the quiet time the document is read after, and the most it is waited for after
   // the load (0 and 0: read at the load).
   int settle_ms = 500;

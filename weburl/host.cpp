@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace weburl {
 namespace {
@@ -180,24 +181,6 @@ bool MapForIdna(std::vector<char32_t>& points) {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // https://url.spec.whatwg.org/#concept-domain-to-ascii: an ASCII domain lowered; one with other
 // code points mapped (MapForIdna) and each label that holds any written in Punycode. nullopt for
 // failure.
@@ -215,7 +198,7 @@ std::optional<std::string> DomainToAscii(std::string_view domain) {
       continue;
     }
     if (std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; })) {
-      for (const char32_t c : label) AppendUtf8(out, c);
+      for (const char32_t c : label) textutil::AppendUtf8(out, c);
     } else {
       const std::optional<std::string> encoded = Punycode(label);
       if (!encoded) return std::nullopt;
@@ -433,10 +416,7 @@ std::optional<std::string> ParseHost(std::string_view input, bool is_opaque) {
       const auto b = static_cast<unsigned char>(c);
       if (b != '%' && IsForbiddenHost(b)) return std::nullopt;
       if (b < 0x20 || b > 0x7E) {
-        constexpr char kHex[] = "0123456789ABCDEF";
-        out += '%';
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        AppendPercentEncoded(out, b);
       } else {
         out += c;
       }

@@ -36,14 +36,11 @@ bool InSet(unsigned char c, EncodeSet set) {
 }
 
 void AppendEncoded(std::string& out, unsigned char c, EncodeSet set) {
-  if (!InSet(c, set)) {
+  if (InSet(c, set)) {
+    AppendPercentEncoded(out, c);
+  } else {
     out += static_cast<char>(c);
-    return;
   }
-  constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
 }
 
 int SpecialPort(std::string_view scheme) {
@@ -278,11 +275,10 @@ class Parser {
         return true;
 
       case State::special_authority_slashes:
+        state = State::special_authority_ignore_slashes;
         if (c == '/' && At(pointer_ + 1) == '/') {
-          state = State::special_authority_ignore_slashes;
           ++pointer_;
         } else {
-          state = State::special_authority_ignore_slashes;
           --pointer_;
         }
         return true;
