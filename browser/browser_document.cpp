@@ -8,7 +8,9 @@
 
 #include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
+#include "linkcollect/link_kinds.h"
 #include "textutil/ascii.h"
+#include "textutil/json.h"
 
 namespace browser {
 namespace detail {
@@ -35,10 +37,19 @@ document instanceof HTMLDocument ||
 // DOM) as U+FFFD: JSON.stringify would write it as an escape that the reader rejects. The tables
 // are Maps: in a plain object a page's tag or attribute name such as "constructor" finds the
 // prototype's member.
-constexpr std::string_view kSnapshotScriptHead = R"((shadowRoots) => {
+//
+// With allKinds, the elements of --kinds=all instead (`allRules`, linkcollect's
+// kAllLinkKindRules: tag name to the attributes its rows read): each element with an attribute
+// of its rows, a style attribute, or that is a <style> element, with those attributes, its type
+// and http-equiv, and a <style> element's text as a fourth item; no expanded addresses.
+constexpr std::string_view kSnapshotScriptHead = R"((shadowRoots, allKinds) => {
   const xhtml = 'http://www.w3.org/1999/xhtml';
+  const svg = 'http://www.w3.org/2000/svg';
   const rules = new Map()";
+constexpr std::string_view kSnapshotScriptMiddle = R"();
+  const allRules = new Map()";
 constexpr std::string_view kSnapshotScriptTail = R"();
+  const alwaysRead = new Set(['style', 'type', 'http-equiv']);
   let longest = 0;
   for (const name of rules.keys()) longest = Math.max(longest, name.length);
   // By local name, the one address attribute of each kind that the walk reads.
@@ -70,8 +81,24 @@ constexpr std::string_view kSnapshotScriptTail = R"();
       walkers.push(document.createTreeWalker(element.shadowRoot, NodeFilter.SHOW_ELEMENT));
     }
     const tagName = element.tagName;
-    if (tagName.length > longest) continue;
     const html = element.namespaceURI === xhtml;
+    if (allKinds) {
+      const wanted = allRules.get(html ? capitals(tagName) : tagName);
+      const style = element.localName === 'style' && (html || element.namespaceURI === svg);
+      const names = element.getAttributeNames();
+      const attributes = [];
+      for (let j = 0; j < names.length; j++) {
+        const name = names[j].toLowerCase();
+        if (!alwaysRead.has(name) && (wanted === undefined || !wanted.includes(name))) continue;
+        attributes.push(names[j].toWellFormed(), element.attributes[j].value.toWellFormed(), null);
+      }
+      if (attributes.length === 0 && !style) continue;
+      const item = [tagName.toWellFormed(), html, attributes];
+      if (style) item.push(element.textContent.toWellFormed());
+      elements.push(item);
+      continue;
+    }
+    if (tagName.length > longest) continue;
     // In an HTML document the names come in capitals already.
     let wanted = rules.get(tagName);
     if (wanted === undefined && html) wanted = rules.get(capitals(tagName));
@@ -99,13 +126,13 @@ constexpr std::string_view kSnapshotScriptTail = R"();
 
 // One look at the document, a function of shadowRoots: [html, readyState], and when the
 // document is an HTML one that has loaded completely, the snapshot too, as a third item.
-constexpr std::string_view kLookFunctionHead = R"((shadowRoots) => {
+constexpr std::string_view kLookFunctionHead = R"((shadowRoots, allKinds) => {
   const html = )";
 constexpr std::string_view kLookFunctionMiddle = R"(;
   const state = document.readyState;
   if (!html || state !== 'complete' || shadowRoots === null) return JSON.stringify([html, state]);
   return '[true,"complete",' + ()";
-constexpr std::string_view kLookFunctionTail = R"()(shadowRoots) + ']';
+constexpr std::string_view kLookFunctionTail = R"()(shadowRoots, allKinds) + ']';
 })";
 
 // What the world's set-up script also defines: when the document last changed (any mutation of
@@ -131,6 +158,19 @@ const std::string& SnapshotScript() {
     for (const linkcollect::LinkElementRule& rule : linkcollect::kLinkElementRules) {
       text += "['" + std::string(rule.tag_name) + "', '" +
               textutil::AsciiLowercase(rule.attribute) + "'],";
+    }
+    text += ']';
+    text += kSnapshotScriptMiddle;
+    text += '[';
+    for (std::size_t i = 0; i < linkcollect::kAllLinkKindRules.size();) {
+      const std::string_view tag_name = linkcollect::kAllLinkKindRules[i].tag_name;
+      text += "['" + std::string(tag_name) + "', [";
+      for (; i < linkcollect::kAllLinkKindRules.size() &&
+             linkcollect::kAllLinkKindRules[i].tag_name == tag_name;
+           ++i) {
+        text += "'" + textutil::AsciiLowercase(linkcollect::kAllLinkKindRules[i].attribute) + "',";
+      }
+      text += "]],";
     }
     text += ']';
     text += kSnapshotScriptTail;
@@ -212,8 +252,11 @@ class SnapshotCollection final : public linkcollect::IHTMLElementCollection {
 }  // namespace
 
 SnapshotElement::SnapshotElement(std::string tag_name, bool html,
-                                 std::vector<SnapshotAttribute> attributes)
-    : tag_name_(std::move(tag_name)), html_(html), attributes_(std::move(attributes)) {
+                                 std::vector<SnapshotAttribute> attributes, std::string text)
+    : tag_name_(std::move(tag_name)),
+      html_(html),
+      attributes_(std::move(attributes)),
+      text_(std::move(text)) {
   // HTML elements' tag names in capitals, as an HTML document gives them (an XHTML one gives
   // them as written).
   if (html_) {
@@ -239,7 +282,7 @@ std::vector<SnapshotElement> ReadSnapshot(simdjson::dom::array items) {
   elements.reserve(items.size());
   for (const simdjson::dom::element item : items) {
     const simdjson::dom::array fields = Array(item);
-    if (fields.size() != 3) Unreadable();
+    if (fields.size() != 3 && fields.size() != 4) Unreadable();
     auto field = fields.begin();
     const std::string_view tag_name = Text(*field);
     bool html = false;
@@ -254,7 +297,9 @@ std::vector<SnapshotElement> ReadSnapshot(simdjson::dom::array items) {
       attribute.value = Text(*++part);
       if (!(*++part).is_null()) attribute.expanded = Text(*part);
     }
-    elements.emplace_back(std::string(tag_name), html, std::move(attributes));
+    std::string text;
+    if (fields.size() == 4) text = Text(*++field);
+    elements.emplace_back(std::string(tag_name), html, std::move(attributes), std::move(text));
   }
   return elements;
 }
@@ -363,7 +408,7 @@ DocumentLook BrowserDocument::LookAt(bool with_snapshot) const {
   // The look takes no snapshot when given null for shadowRoots.
   detail::Look look =
       detail::ParseLook(Evaluate(detail::Call("linkWalkLook", detail::LookFunction(),
-                                              with_snapshot ? ShadowRootsArgument() : "null")
+                                              with_snapshot ? SnapshotArguments() : "null")
                                      .c_str()));
   const bool complete = look.ready_state == "complete";
   if (look.snapshot) kept_snapshot_ = std::move(look.snapshot);
@@ -377,7 +422,35 @@ std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() cons
     return kept;
   }
   return std::make_unique<detail::SnapshotCollection>(detail::ParseSnapshot(Evaluate(
-      detail::Call("linkWalkSnapshot", detail::SnapshotScript(), ShadowRootsArgument()).c_str())));
+      detail::Call("linkWalkSnapshot", detail::SnapshotScript(), SnapshotArguments()).c_str())));
+}
+
+std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
+    const std::vector<std::string>& addresses) const {
+  std::vector<std::optional<std::string>> resolved(addresses.size());
+  if (addresses.empty()) return resolved;
+  std::string script = "JSON.stringify([";
+  for (const std::string& address : addresses) {
+    textutil::AppendJsonString(script, address);
+    script += ',';
+  }
+  script +=
+      "].map((address) => { try { return new URL(address, document.baseURI).href; } "
+      "catch (e) { return null; } }))";
+  const std::string answer = Evaluate(script.c_str());
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(answer.data(), answer.size()).get(root) != simdjson::SUCCESS) {
+    detail::Unreadable();
+  }
+  const simdjson::dom::array items = detail::Array(root);
+  if (items.size() != addresses.size()) detail::Unreadable();
+  std::size_t i = 0;
+  for (const simdjson::dom::element item : items) {
+    if (!item.is_null()) resolved[i] = std::string(detail::Text(item));
+    ++i;
+  }
+  return resolved;
 }
 
 double BrowserDocument::QuietMs() const {

@@ -65,6 +65,10 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // Whether the snapshot also takes the elements of open shadow roots, each root's right after
   // its host (off at first).
   void set_shadow_roots(bool visit) { shadow_roots_ = visit; }
+  // Whether the snapshot takes the elements and attributes of --kinds=all (linkcollect's
+  // kAllLinkKindRules, style attributes, <style> elements and their text) instead (off at
+  // first).
+  void set_all_kinds(bool all) { all_kinds_ = all; }
 
   // How long ago, in milliseconds, the document last changed (a mutation of any of its nodes);
   // a very large number for a document whose changes are not followed.
@@ -81,15 +85,22 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // expands them. The walk gives the same links as over every element.
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
+  // By the browser, in one question: new URL(address, document.baseURI).
+  std::vector<std::optional<std::string>> resolveURLs(
+      const std::vector<std::string>& addresses) const override;
+
  private:
   std::string Evaluate(const char* script) const;
-  const char* ShadowRootsArgument() const { return shadow_roots_ ? "true" : "false"; }
+  std::string SnapshotArguments() const {
+    return std::string(shadow_roots_ ? "true" : "false") + (all_kinds_ ? ", true" : ", false");
+  }
 
   const WebBrowser& browser_;
   std::chrono::milliseconds answer_limit_;
   int process_ends_at_start_;
   mutable std::optional<std::vector<detail::SnapshotElement>> kept_snapshot_;
   bool shadow_roots_ = false;
+  bool all_kinds_ = false;
 };
 
 namespace detail {
@@ -103,7 +114,8 @@ struct SnapshotAttribute {
 // One element of the snapshot.
 class SnapshotElement final : public linkcollect::IHTMLElement {
  public:
-  SnapshotElement(std::string tag_name, bool html, std::vector<SnapshotAttribute> attributes);
+  SnapshotElement(std::string tag_name, bool html, std::vector<SnapshotAttribute> attributes,
+                  std::string text = {});
 
   std::string tagName() const override { return tag_name_; }
 
@@ -113,15 +125,20 @@ class SnapshotElement final : public linkcollect::IHTMLElement {
   std::optional<std::string> getAttribute(std::string_view name,
                                           linkcollect::AttributeFlags flags) const override;
 
+  // A <style> element's text, in a snapshot of all kinds; else empty.
+  std::string textContent() const override { return text_; }
+
  private:
   std::string tag_name_;
   bool html_;
   std::vector<SnapshotAttribute> attributes_;
+  std::string text_;
 };
 
 // The snapshot script's answer: a JSON array of [tagName, true for an HTML element,
 // [name, value, expanded or null, ...]] per element (null also for an address the same as the
-// value); a lone surrogate in any string comes as U+FFFD.
+// value), and a <style> element's text as a fourth item in a snapshot of all kinds; a lone
+// surrogate in any string comes as U+FFFD.
 std::string SnapshotText(const WebBrowser& browser, std::chrono::milliseconds limit);
 
 // Reads the snapshot script's answer. Throws std::runtime_error on other text.

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "linkcollect/collect_all_links.h"
+
 namespace browser {
 namespace {
 
@@ -104,6 +106,7 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   // a page that has (a small one, by the time the browser has it) gives its snapshot with it.
   BrowserDocument& html_document = *document;
   html_document.set_shadow_roots(host.shadow_roots);
+  html_document.set_all_kinds(host.all_kinds);
   // Settling, the document is read after its changes: no snapshot is taken at the first look.
   const bool settles = host.settle.quiet > std::chrono::milliseconds(0);
   const DocumentLook look = html_document.LookAt(!settles);
@@ -139,8 +142,12 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
     }
   } end_page_process{browser, listing.complete};
   host.entering(ListingStage::walking);
-  listing.links = linkcollect::CollectLinks(html_document, address, flags, "background",
-                                            host.absolute_option, host.walk_pump, host.on_link);
+  listing.links =
+      host.all_kinds
+          ? linkcollect::CollectAllLinks(html_document, address, flags, host.absolute_option,
+                                         host.walk_pump, host.on_link)
+          : linkcollect::CollectLinks(html_document, address, flags, "background",
+                                      host.absolute_option, host.walk_pump, host.on_link);
   // A page of this many links held hundreds of megabytes in its process, which the process keeps
   // for the pages after it (an 18 MB page: 2.0 GB, then 2.8 GB after the next run of it).
   if (listing.links.size() >= kLargeListing) browser.RenewPageProcessAtNextNavigation();

@@ -46,6 +46,8 @@ struct ListingHost {
   Settle settle;
   // The walk also visits the elements of open shadow roots, each root's right after its host.
   bool shadow_roots = false;
+  // The walk of every kind of address (CollectAllLinks) instead of the seven kinds.
+  bool all_kinds = false;
 };
 
 // A listing of this many links or more came from a large page, whose snapshot has taken hundreds

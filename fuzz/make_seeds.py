@@ -236,6 +236,7 @@ SIZED_REGRESSIONS = {
     "encoding": {},
     "absolute_url": {},
     "weburl": {},
+    "link_forms": {},
 }
 
 
@@ -272,6 +273,25 @@ g;x=1/./y g;x=1/../y g?y/./x g?y/../x g#s/./x g#s/../x http:g""".split()
     return pairs
 
 
+def link_form_inputs(tree_texts):
+    """Style sheets, srcsets and refresh declarations: hand-made, and those of the conformance
+    data's pages."""
+    inputs = [
+        "a.png 1x, b.png 2x", "a,b.png 100w, c.png (x, y) 2x,, d.png 1e1x", " , a 0w, b -0x",
+        "x 10w 10h, y 10h", "data:image/png;base64,AAAA 1x",
+        "@import 'a.css'; @import url(b.css) screen; p{background:url( c.png )}",
+        "a{b:url(\"d\\\"e.png\")} /* url(no) */ f{g:u\\72l(h\\29 i.png)}",
+        "a{b:url(x y)} c{d:url(x\"y)} e{f:url(x\\\ny)} g{h:\"open\n} i{j:url(k",
+        "-->a<!--{b:1url(c) -url(d) #url(e) +.5e+3%}", "\r\n\f\x00url(z)",
+        "5; url=next.html", "0;URL='q p.html' x", ".5, u", "1.5.5 url = \"d.html",
+        "0; urn:x", "x; url=a",
+    ]
+    for text in tree_texts:
+        inputs += re.findall(r"<style[^>]*>(.*?)</style>", text, re.I | re.S)
+        inputs += re.findall(r"(?:srcset|style|content)\s*=\s*[\"']([^\"']*)", text, re.I)
+    return inputs
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--data", default=str(pathlib.Path(__file__).resolve().parent.parent
@@ -288,6 +308,7 @@ def main():
     encoding = Corpus(out / "seeds" / "encoding")
     absolute_url = Corpus(out / "seeds" / "absolute_url")
     weburl = Corpus(out / "seeds" / "weburl")
+    link_forms = Corpus(out / "seeds" / "link_forms")
     regression_cases = regression_inputs(REGRESSION_CASES)
     regressions = {target: dict(inputs) for target, inputs in SIZED_REGRESSIONS.items()}
     regressions["static_path"].update(regression_cases)
@@ -352,8 +373,12 @@ def main():
     for value in sorted(values):
         absolute_url.add(f"http://127.0.0.1/a/b.htm\n{value}")
 
+    for text in link_form_inputs(tree_texts):
+        link_forms.add(text)
+
     print(f"make_seeds.py: {static_path.count} static_path, {encoding.count} encoding, "
-          f"{absolute_url.count} absolute_url, {weburl.count} weburl seeds in {out}")
+          f"{absolute_url.count} absolute_url, {weburl.count} weburl, "
+          f"{link_forms.count} link_forms seeds in {out}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The whole static path of a downloaded page: bytes, decoded as a text/html body, written into
-// the off-screen document, walked with the absolute option on against a page address, and
-// turned into the result text, as listlinks and fetchlinks do it. The result text is checked
+// the off-screen document, walked with the absolute option on against a page address (both
+// walks: the seven kinds, and every kind expanded), and turned into the result text, as
+// listlinks and fetchlinks do it. The result text is checked
 // against the plain reading of its contract: the list's text form (each entry and CR LF), cut
 // at the first NUL, split into lines at CR LF, lone CR and lone LF, repeats dropped after their
 // first occurrence. The same check runs on a list made of the input's own lines, which brings
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "htmldoc/html_document.h"
+#include "linkcollect/collect_all_links.h"
 #include "linkcollect/collect_links.h"
 
 namespace {
@@ -63,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
   CheckResultText(links, "the page's links");
+
+  // Every kind of link, resolved against the page's base URL (its <base href>) and then made
+  // absolute: srcsets, style attributes and <style> text of the page.
+  document.set_url(std::string(kPageAddress));
+  linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
+      document, kPageAddress, 4, [] { return true; }, [] {});
+  CheckResultText(all_kinds, "the page's links of every kind");
 
   linkcollect::LinkList lines;
   for (std::size_t start = 0; start <= bytes.size();) {

@@ -45,6 +45,16 @@ class ElementAdapter : public linkcollect::IHTMLElement {
     return std::string(*value);
   }
 
+  std::string textContent() const override {
+    std::string text;
+    const Tree& tree = element_->tree();
+    for (NodeId child = element_->first_child(); child != kNoNode;
+         child = tree.next_sibling(child)) {
+      if (tree.kind(child) == NodeKind::text) text += tree.text(child);
+    }
+    return text;
+  }
+
   // Whether the attribute is the one address attribute of its element's kind that the walk
   // reads (the browser expands these through the element's own IDL attribute).
   bool IsAddressAttribute(std::string_view name) const {
@@ -214,6 +224,17 @@ const weburl::Url* HTMLDocument::BaseUrl() const {
     base_url_ = std::move(base);
   }
   return *base_url_ ? &**base_url_ : nullptr;
+}
+
+std::vector<std::optional<std::string>> HTMLDocument::resolveURLs(
+    const std::vector<std::string>& addresses) const {
+  std::vector<std::optional<std::string>> resolved(addresses.size());
+  if (const weburl::Url* base = BaseUrl()) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      resolved[i] = weburl::Resolve(addresses[i], base);
+    }
+  }
+  return resolved;
 }
 
 void HTMLDocument::designMode(std::string_view value) {

@@ -52,6 +52,9 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // Every element in tree order, template contents left out. The collection's elements stay
   // valid until the next write().
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
+  // By the URL Standard against the base URL of the expansions (see set_url).
+  std::vector<std::optional<std::string>> resolveURLs(
+      const std::vector<std::string>& addresses) const override;
 
   // The same elements, for tests and benchmarks.
   std::size_t element_count() const;

@@ -9,7 +9,9 @@
 #include <unordered_set>
 
 #include "linkcollect/absolute_url.h"
+#include "linkcollect/link_kinds.h"
 #include "textutil/ascii.h"
+#include "weburl/url.h"
 
 namespace linkcollect {
 namespace detail {
@@ -33,20 +35,29 @@ constexpr std::array<bool, 256> kFirstLetters = [] {
 }  // namespace
 }  // namespace detail
 
-std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
-                                              std::string_view body_attribute_name) {
+const LinkElementRule* LinkRule(std::string_view tag_name) {
   // Most elements have a name longer than any row's, or one that no row starts with: they are
   // ruled out before any comparison.
   if (tag_name.empty() || tag_name.size() > detail::kLongestTagName ||
       !detail::kFirstLetters[static_cast<unsigned char>(tag_name[0])]) {
-    return std::nullopt;
+    return nullptr;
   }
   for (const LinkElementRule& rule : kLinkElementRules) {
-    if (rule.tag_name == tag_name) {
-      return rule.attribute.empty() ? body_attribute_name : rule.attribute;
-    }
+    if (rule.tag_name == tag_name) return &rule;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
+                                              std::string_view body_attribute_name) {
+  const LinkElementRule* rule = LinkRule(tag_name);
+  if (rule == nullptr) return std::nullopt;
+  return rule->attribute.empty() ? body_attribute_name : rule->attribute;
+}
+
+bool IsListedLink(std::string_view value) {
+  return !value.starts_with('#') &&
+         textutil::FindIgnoringAsciiCase(value, ".cgi") == std::string::npos;
 }
 
 LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
@@ -60,15 +71,24 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
     // A position without an element (the collection shrank while the pump ran) yields nothing.
     if (const IHTMLElement* element = all->item(i)) {
       std::string value;
-      const auto attribute = LinkAttribute(element->tagName(), body_attribute_name);
-      if (attribute) value = element->getAttribute(*attribute, flags).value_or(std::string());
+      const LinkElementRule* rule = LinkRule(element->tagName());
+      const std::string_view attribute = rule == nullptr           ? std::string_view()
+                                         : rule->attribute.empty() ? body_attribute_name
+                                                                   : rule->attribute;
+      if (rule) value = element->getAttribute(attribute, flags).value_or(std::string());
       if (!value.empty()) {
         if (absolute_option()) value = GetAbsoluteURL(page_address, value);
         // An empty result of the resolver still passes both tests and is listed.
-        if (!value.starts_with('#') &&
-            textutil::FindIgnoringAsciiCase(value, ".cgi") == std::string::npos) {
+        if (IsListedLink(value)) {
           list.Append(std::move(value));
-          if (on_link) on_link(*element, *attribute);
+          if (on_link) {
+            const std::string written = element->getAttribute(attribute, 0).value_or(std::string());
+            std::optional<std::string> resolved;
+            if (auto expanded = element->getAttribute(attribute, 4)) {
+              resolved = weburl::Resolve(*expanded);
+            }
+            on_link(FoundLink{*element, attribute, rule->kind, written, std::move(resolved)});
+          }
         }
       }
     }

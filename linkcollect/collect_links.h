@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "linkcollect/document.h"
+#include "linkcollect/link_kinds.h"
 #include "linkcollect/link_list.h"
 
 namespace linkcollect {
@@ -20,32 +21,50 @@ inline constexpr std::string_view kNoLinksMessage = "リンク情報なし";
 struct LinkElementRule {
   std::string_view tag_name;
   std::string_view attribute;
+  LinkKind kind;
 };
 
 // Searched in this order; the first row whose tag name matches decides.
 inline constexpr std::array<LinkElementRule, 7> kLinkElementRules{{
-    {"FRAME", "src"},
-    {"IFRAME", "src"},
-    {"BODY", ""},
-    {"LINK", "href"},
-    {"SCRIPT", "src"},
-    {"A", "href"},
-    {"IMG", "src"},
+    {"FRAME", "src", LinkKind::frame},
+    {"IFRAME", "src", LinkKind::frame},
+    {"BODY", "", LinkKind::resource},
+    {"LINK", "href", LinkKind::resource},
+    {"SCRIPT", "src", LinkKind::resource},
+    {"A", "href", LinkKind::hyperlink},
+    {"IMG", "src", LinkKind::resource},
 }};
+
+// The row of the walk's rules for an element of this tag name; nullptr for an element it passes.
+const LinkElementRule* LinkRule(std::string_view tag_name);
 
 // The attribute the walk reads of an element of this tag name; nullopt for an element it passes.
 std::optional<std::string_view> LinkAttribute(std::string_view tag_name,
                                               std::string_view body_attribute_name);
 
-// Told of each link as the walk lists it: the element it came from and the attribute read.
-using LinkObserver = std::function<void(const IHTMLElement& element, std::string_view attribute)>;
+// A link as a walk lists it, with where it came from.
+struct FoundLink {
+  const IHTMLElement& element;
+  std::string_view attribute;  // empty: the element's text (a <style> element's)
+  LinkKind kind;
+  std::string_view written;             // the address as the document writes it
+  std::optional<std::string> resolved;  // the URL a browser follows; nullopt where none parses
+};
+
+// Whether a walk lists an address it found (once made absolute, when it is): not one starting with
+// "#", nor one containing ".cgi" in any case.
+bool IsListedLink(std::string_view value);
+
+// Told of each link right after a walk lists it.
+using LinkObserver = std::function<void(const FoundLink& link)>;
 
 // Walks every element of the document in order and lists the address that each linking element
 // names (FRAME, IFRAME src; BODY body_attribute_name; LINK href; SCRIPT src; A href; IMG src).
 // absolute_option is asked for every non-empty value, and when it answers yes the value is made
 // absolute against page_address; values starting with "#" or containing ".cgi" in any case are
 // dropped. message_pump runs once after every element; on_link, when given, once for each link
-// listed, right after it is. Errors of the document propagate.
+// listed, right after it is, with the value as written (flag 0) and resolved (the flag-4 value
+// parsed as a URL). Errors of the document propagate.
 LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
                       AttributeFlags flags, std::string_view body_attribute_name,
                       const std::function<bool()>& absolute_option,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace linkcollect {
 
@@ -25,6 +26,9 @@ class IHTMLElement {
   // The attribute's value, the name matched without regard to ASCII case; nullopt when absent.
   virtual std::optional<std::string> getAttribute(std::string_view name,
                                                   AttributeFlags flags) const = 0;
+
+  // The text of the element's text children, in order (a <style> element's style sheet).
+  virtual std::string textContent() const = 0;
 };
 
 // The document's elements in document order.
@@ -45,6 +49,12 @@ class IHTMLDocument2 {
 
   // Every element of the document, in document order.
   virtual std::unique_ptr<IHTMLElementCollection> all() const = 0;
+
+  // Each address parsed as a URL against the document's base URL (its <base href>, else its
+  // address), serialized, as the engine parses them; nullopt where it does not parse, and for
+  // every one when the document has no usable address.
+  virtual std::vector<std::optional<std::string>> resolveURLs(
+      const std::vector<std::string>& addresses) const = 0;
 };
 
 }  // namespace linkcollect

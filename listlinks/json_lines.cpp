@@ -3,52 +3,16 @@
 #include <unordered_set>
 
 #include "listlinks/link_output.h"
-#include "weburl/url.h"
+#include "textutil/json.h"
 
 namespace listlinks {
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (b < 0x20) {
-          constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using textutil::AppendJsonString;
 
 linkcollect::LinkObserver LinkRecords::Observer() {
-  return [this](const linkcollect::IHTMLElement& element, std::string_view attribute) {
-    Record record{element.tagName(), std::string(attribute),
-                  element.getAttribute(attribute, 0).value_or(std::string()), std::nullopt};
-    if (auto expanded = element.getAttribute(attribute, 4)) {
-      record.resolved = weburl::Resolve(*expanded);
-    }
-    records_.push_back(std::move(record));
+  return [this](const linkcollect::FoundLink& link) {
+    records_.push_back(Record{link.element.tagName(), std::string(link.attribute),
+                              std::string(link.written), link.resolved, link.kind});
   };
 }
 
@@ -68,7 +32,13 @@ int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls) const {
     out += ",\"element\":";
     AppendJsonString(out, record.element);
     out += ",\"attribute\":";
-    AppendJsonString(out, record.attribute);
+    if (record.attribute.empty()) {
+      out += "null";
+    } else {
+      AppendJsonString(out, record.attribute);
+    }
+    out += ",\"kind\":";
+    AppendJsonString(out, linkcollect::LinkKindName(record.kind));
     out += ",\"value\":";
     AppendJsonString(out, record.value);
     out += ",\"resolved\":";

@@ -11,17 +11,12 @@
 
 namespace listlinks {
 
-// Appends text (UTF-8) as a JSON string, RFC 8259 section 7: quotation mark, reverse solidus and
-// control characters escaped, the rest as it is.
-void AppendJsonString(std::string& out, std::string_view text);
-
 // What --json says of each link besides its url, gathered during the walk (linkcollect's
 // LinkObserver), in the order of the walk's list.
 class LinkRecords {
  public:
-  // The observer for CollectLinks: the element's tag name, the attribute, its text as written,
-  // and the address the browser follows (the attribute as flag 4 expands it, when that is an
-  // absolute URL; else none).
+  // The observer for the walk: the element's tag name, the attribute (none for a <style>
+  // element's text), the kind, the address as written and the URL the browser follows.
   linkcollect::LinkObserver Observer();
 
   // Writes one object a link of the list (as PrintLinks orders and writes them, repeats of a url
@@ -35,6 +30,7 @@ class LinkRecords {
     std::string attribute;
     std::string value;
     std::optional<std::string> resolved;
+    linkcollect::LinkKind kind;
   };
   std::vector<Record> records_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "htmldoc/html_document.h"
+#include "linkcollect/collect_all_links.h"
 #include "linkcollect/collect_links.h"
 #include "listlinks/heap_setup.h"
 #include "listlinks/json_lines.h"
@@ -141,10 +142,15 @@ int Run(const listlinks::Options& options, char* const argv[]) {
   // Flag 4: the addresses as a browser expands them.
   const linkcollect::AttributeFlags flags = options.expand ? 4 : 0;
   listlinks::LinkRecords& records = listlinks::KeptUntilExit<listlinks::LinkRecords>();
-  linkcollect::LinkList& links =
-      listlinks::KeptUntilExit<linkcollect::LinkList>(linkcollect::CollectLinks(
-          document, page_address, flags, "BACKGROUND", [&] { return options.absolute; }, [] {},
-          options.json ? records.Observer() : linkcollect::LinkObserver()));
+  const linkcollect::LinkObserver on_link =
+      options.json ? records.Observer() : linkcollect::LinkObserver();
+  const std::function<bool()> absolute = [&] { return options.absolute; };
+  linkcollect::LinkList& links = listlinks::KeptUntilExit<linkcollect::LinkList>(
+      options.all_kinds
+          ? linkcollect::CollectAllLinks(
+                document, page_address, flags, absolute, [] {}, on_link)
+          : linkcollect::CollectLinks(
+                document, page_address, flags, "BACKGROUND", absolute, [] {}, on_link));
   if (options.json) return records.Print(links, options.absolute);
   return listlinks::PrintLinks(links, options.absolute);
 }
@@ -205,9 +211,14 @@ int main(int argc, char** argv) {
         "                     and all, as pagelinks does (WebKit, on a display of the\n"
         "                     run's own: no window shows, and none is needed)\n"
         "  --json             one JSON object a link (JSON Lines): url (as the lines\n"
-        "                     would be), element, attribute, value (as written), resolved\n"
-        "                     (the address a browser follows, or null), line and column\n"
-        "                     (null), source (with several sources)\n"
+        "                     would be), element, attribute, kind, value (as written),\n"
+        "                     resolved (the address a browser follows, or null), line\n"
+        "                     and column (null), source (with several sources)\n"
+        "  --kinds=all        every address a browser fetches, follows or submits to:\n"
+        "                     srcset candidates, media, objects, forms, citations, a\n"
+        "                     refresh's URL, CSS url() and @import (the table in\n"
+        "                     listlinks(1)); --kinds=standard (the default): the seven\n"
+        "                     kinds above\n"
         "  --expand           list each address as a browser expands it: by the URL\n"
         "                     Standard, against the page's address after redirects and\n"
         "                     its <base href> (with --render: as the browser itself\n"

@@ -131,6 +131,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     if (auto file = text("--input-file")) {
       options.input_file = *file;
       passed_on = false;
+    } else if (auto kinds = text("--kinds")) {
+      if (*kinds != "standard" && *kinds != "all") {
+        throw UsageError("--kinds needs standard or all, not \"" + *kinds + "\"");
+      }
+      options.all_kinds = *kinds == "all";
     } else if (auto jobs = text("--jobs")) {
       options.jobs = Count("--jobs", *jobs, kMaxJobs);
       passed_on = false;

@@ -11,13 +11,15 @@ namespace listlinks {
 
 inline constexpr const char* kUsage =
     "usage: listlinks [-h|--help] [--version] [-a|--absolute] [--expand] [--json]\n"
-    "                 [--base ADDRESS] [--timeout SECONDS] [--max-time SECONDS]\n"
-    "                 [--max-size BYTES] [--cacert FILE] [--header 'NAME: VALUE']...\n"
-    "                 [--cookie 'NAME=VALUE; ...'] [--cookie-jar FILE]\n"
-    "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
-    "                 [--input-file FILE] [--jobs N] SOURCE...\n"
-    "       listlinks --render [--expand] [--json] [-a|--absolute] [--settle MS]\n"
-    "                 [--settle-max MS] [--viewport WxH] [--scroll] [--shadow-roots]\n"
+    "                 [--kinds=standard|all] [--base ADDRESS] [--timeout SECONDS]\n"
+    "                 [--max-time SECONDS] [--max-size BYTES] [--cacert FILE]\n"
+    "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...']\n"
+    "                 [--cookie-jar FILE] [--user-agent TEXT]\n"
+    "                 [--proxy ADDRESS|--proxy-from-env] [--input-file FILE]\n"
+    "                 [--jobs N] SOURCE...\n"
+    "       listlinks --render [--expand] [--json] [--kinds=standard|all]\n"
+    "                 [-a|--absolute] [--settle MS] [--settle-max MS]\n"
+    "                 [--viewport WxH] [--scroll] [--shadow-roots]\n"
     "                 [--input-file FILE] [--jobs N] ADDRESS...";
 
 // Bad arguments; what() says which.
@@ -48,6 +50,9 @@ struct Options {
   bool render = false;  // list the document the browser builds, scripts and all
   bool expand = false;  // addresses as a browser expands them (getAttribute flag 4)
   bool json = false;    // one JSON object a link
+  // --kinds=all: every address a browser fetches, follows or submits to; else the seven kinds of
+  // the windows.
+  bool all_kinds = false;
   // Whether the walk reads expanded addresses (the document needs its address for them).
   bool expands() const { return expand || json; }
   // With render: the quiet time the document is read after, and the most it is waited for after

@@ -62,7 +62,8 @@ int Render(const listlinks::Options& options) {
            .settle = {.quiet = std::chrono::milliseconds(options.settle_ms),
                       .most = std::chrono::milliseconds(options.settle_max_ms),
                       .scroll = options.scroll},
-           .shadow_roots = options.shadow_roots});
+           .shadow_roots = options.shadow_roots,
+           .all_kinds = options.all_kinds});
     } catch (...) {
       // The reason the page did not load comes first.
       if (!strip.load_failure()) throw;

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "linkcollect/collect_links.h"
-#include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
+#include "textutil/json.h"
 
 extern char** environ;
 
@@ -110,7 +110,7 @@ bool Report(const SourceRun& run, bool json) {
   std::string source_member;
   if (json) {
     source_member = ",\"source\":";
-    AppendJsonString(source_member, run.source);
+    textutil::AppendJsonString(source_member, run.source);
     source_member += "}";
   }
   for (std::size_t at = 0; at < run.out_text.size();) {

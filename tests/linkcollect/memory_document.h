@@ -35,6 +35,9 @@ struct MemoryElement : IHTMLElement {
     }
     return std::nullopt;
   }
+
+  std::string text;
+  std::string textContent() const override { return text; }
 };
 
 class MemoryDocument : public IHTMLDocument2 {
@@ -50,6 +53,17 @@ class MemoryDocument : public IHTMLDocument2 {
 
   std::unique_ptr<IHTMLElementCollection> all() const override {
     return std::make_unique<Collection>(*this);
+  }
+
+  // resolveURLs gives each address after this; none without it.
+  std::optional<std::string> base;
+  std::vector<std::optional<std::string>> resolveURLs(
+      const std::vector<std::string>& addresses) const override {
+    std::vector<std::optional<std::string>> resolved;
+    for (const std::string& address : addresses) {
+      resolved.push_back(base ? std::optional(*base + address) : std::nullopt);
+    }
+    return resolved;
   }
 
  private:

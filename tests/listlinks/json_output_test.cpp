@@ -14,7 +14,7 @@ namespace {
 using listlinks_testing::Result;
 
 struct Link {
-  std::string url, element, attribute, value;
+  std::string url, element, attribute, kind, value;
   std::optional<std::string> resolved;
   std::optional<std::string> source;
 };
@@ -40,7 +40,9 @@ std::vector<Link> ReadLines(const std::string& out) {
     };
     link.url = text("url");
     link.element = text("element");
-    link.attribute = text("attribute");
+    // null for a <style> element's text
+    if (!object["attribute"].is_null()) link.attribute = text("attribute");
+    link.kind = text("kind");
     link.value = text("value");
     if (!object["resolved"].is_null()) link.resolved = text("resolved");
     EXPECT_TRUE(object["line"].is_null()) << line;
@@ -71,7 +73,9 @@ TEST_F(JsonOutputTest, OneObjectALinkInThePlainOutputsOrder) {
   EXPECT_EQ(links[0].element, "BODY");
   EXPECT_EQ(links[0].attribute, "BACKGROUND");
   EXPECT_EQ(links[0].resolved, "http://h/d/bg.png");
+  EXPECT_EQ(links[0].kind, "resource");
   EXPECT_EQ(links[1].element, "A");
+  EXPECT_EQ(links[1].kind, "hyperlink");
   EXPECT_EQ(links[1].attribute, "href");
   EXPECT_EQ(links[1].value, "x y.htm");
   EXPECT_EQ(links[1].resolved, "http://h/d/x%20y.htm");
@@ -100,6 +104,39 @@ TEST_F(JsonOutputTest, OneObjectALinkInThePlainOutputsOrder) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "リンク情報なし\n");
+}
+
+// --kinds=all: each link says its element, attribute and kind; the value is the address as the
+// attribute or style sheet writes it (one srcset candidate, the refresh's URL, a url()'s text
+// with its escapes read), and resolved is it against the document's base URL.
+TEST_F(JsonOutputTest, EveryKindSaysWhereItCameFrom) {
+  const std::string page = WriteFile(
+      "kinds.html",
+      "<base href='http://h/d/'><meta http-equiv=refresh content='1; url=\"n.html\"'>"
+      "<style>@import 'i.css'; p { background: url(b\\20 g.png) }</style>"
+      "<body><img src=a.png srcset='a.png 1x, c.png 2x'><form action=/go></form>"
+      "<q cite=why.html></q><iframe src=f.html></iframe><p style='background: url(s.png)'>"
+      "<svg><use xlink:href='sprite.svg#i'/></svg>");
+  const Result r =
+      listlinks_testing::RunListLinks({"--json", "--kinds=all", page}, "/dev/null", dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> got;
+  for (const Link& link : ReadLines(r.out)) {
+    got.push_back(link.element + " " + link.attribute + " " + link.kind + " " + link.value + " " +
+                  link.resolved.value_or("null"));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "META content refresh n.html http://h/d/n.html",
+                     "STYLE  style i.css http://h/d/i.css",
+                     "STYLE  style b g.png http://h/d/b%20g.png",
+                     "IMG src resource a.png http://h/d/a.png",
+                     "IMG srcset resource c.png http://h/d/c.png",
+                     "FORM action form /go http://h/go",
+                     "Q cite citation why.html http://h/d/why.html",
+                     "IFRAME src frame f.html http://h/d/f.html",
+                     "P style style s.png http://h/d/s.png",
+                     "use xlink:href resource sprite.svg#i http://h/d/sprite.svg#i",
+                 }));
 }
 
 }  // namespace

@@ -147,7 +147,9 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
                                              {"--base", "", "-"},
                                              {"--base=", "-"},
                                              {"--base", "host/dir/", "-"},
-                                             {"--base", "http:", "-"}}) {
+                                             {"--base", "http:", "-"},
+                                             {"--kinds=some", "x"},
+                                             {"--kinds"}}) {
     const Result r = Run(bad);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: listlinks"), std::string::npos) << r.err;

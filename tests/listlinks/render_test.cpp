@@ -67,15 +67,18 @@ TEST_F(RenderTest, ListsTheLinksAScriptAddsWithoutAnyDisplay) {
            server_.Url("/top.png\n")},
       // The browser's own expansion is what it follows.
       {{"--json"},
-       "{\"url\":\"written.html\",\"element\":\"A\",\"attribute\":\"href\",\"value\":"
+       "{\"url\":\"written.html\",\"element\":\"A\",\"attribute\":\"href\",\"kind\":\"hyperlink\","
+       "\"value\":"
        "\"written.html\",\"resolved\":\"" +
            base +
            "written.html\",\"line\":null,\"column\":null}\n"
-           "{\"url\":\"scripted.html\",\"element\":\"A\",\"attribute\":\"href\",\"value\":"
+           "{\"url\":\"scripted.html\",\"element\":\"A\",\"attribute\":\"href\",\"kind\":"
+           "\"hyperlink\",\"value\":"
            "\"scripted.html\",\"resolved\":\"" +
            base +
            "scripted.html\",\"line\":null,\"column\":null}\n"
-           "{\"url\":\"/top.png\",\"element\":\"IMG\",\"attribute\":\"src\",\"value\":"
+           "{\"url\":\"/"
+           "top.png\",\"element\":\"IMG\",\"attribute\":\"src\",\"kind\":\"resource\",\"value\":"
            "\"/top.png\",\"resolved\":\"" +
            server_.Url("/top.png") + "\",\"line\":null,\"column\":null}\n"},
   };

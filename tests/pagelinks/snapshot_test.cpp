@@ -88,6 +88,10 @@ class Taken final : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override {
     return std::move(all_);
   }
+  std::vector<std::optional<std::string>> resolveURLs(
+      const std::vector<std::string>& addresses) const override {
+    return std::vector<std::optional<std::string>>(addresses.size());
+  }
 
  private:
   mutable std::unique_ptr<linkcollect::IHTMLElementCollection> all_;

@@ -159,16 +159,24 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
 }
 
 // The static listing and the browser's, both from listlinks, agree on every page that runs no
-// script, with each option set: the addresses as written and as each engine expands them
-// (--expand: ours by the URL Standard against the page's address and its <base href>, the
-// browser's by its own). The real pages' <noscript> is renamed, as a browser runs with scripts
-// and our parser without: the elements in one are text in the other.
+// script, with each option set: the seven kinds and every kind, the addresses as written and as
+// each engine expands them (--expand: ours by the URL Standard against the page's address and
+// its <base href>, the browser's by its own). The real pages' <noscript> is renamed, as a browser
+// runs with scripts and our parser without: the elements in one are text in the other. The
+// refreshes that were inside are made inert too: live, they would send the browser to the page
+// again meanwhile, or to another host.
 class StaticAndRenderedTest : public ::testing::TestWithParam<std::string> {};
 
 std::string WithoutNoscript(std::string page) {
   for (std::size_t at = 0;
        (at = textutil::FindIgnoringAsciiCase(page, "noscript", at)) != std::string::npos;) {
     page.replace(at, 8, "nonscript");
+  }
+  for (std::size_t at = 0;
+       (at = textutil::FindIgnoringAsciiCase(page, "http-equiv", at)) != std::string::npos;) {
+    at += 10;
+    const std::size_t refresh = textutil::FindIgnoringAsciiCase(page, "refresh", at);
+    if (refresh != std::string::npos && refresh - at <= 3) page[refresh] = 'x';
   }
   return page;
 }
@@ -181,21 +189,24 @@ TEST_P(StaticAndRenderedTest, GiveTheSameLines) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("static-and-rendered-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  for (const bool expand : {false, true}) {
-    for (const bool absolute : {false, true}) {
-      SCOPED_TRACE(std::string(expand ? "expanded" : "as written") +
-                   (absolute ? ", absolute" : ""));
-      std::vector<std::string> options;
-      if (expand) options.push_back("--expand");
-      if (absolute) options.push_back("-a");
-      options.push_back(address);
-      const listlinks_testing::Result listed =
-          listlinks_testing::RunListLinks(options, "/dev/null", dir);
-      options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
-      const listlinks_testing::Result rendered =
-          listlinks_testing::RunListLinks(options, "/dev/null", dir);
-      EXPECT_EQ(listed.status, rendered.status) << listed.err << rendered.err;
-      EXPECT_EQ(listed.out, rendered.out);
+  for (const bool all_kinds : {false, true}) {
+    for (const bool expand : {false, true}) {
+      for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(std::string(all_kinds ? "every kind, " : "") +
+                     (expand ? "expanded" : "as written") + (absolute ? ", absolute" : ""));
+        std::vector<std::string> options;
+        if (all_kinds) options.push_back("--kinds=all");
+        if (expand) options.push_back("--expand");
+        if (absolute) options.push_back("-a");
+        options.push_back(address);
+        const listlinks_testing::Result listed =
+            listlinks_testing::RunListLinks(options, "/dev/null", dir);
+        options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
+        const listlinks_testing::Result rendered =
+            listlinks_testing::RunListLinks(options, "/dev/null", dir);
+        EXPECT_EQ(listed.status, rendered.status) << listed.err << rendered.err;
+        EXPECT_EQ(listed.out, rendered.out);
+      }
     }
   }
   std::filesystem::remove_all(dir);
