@@ -65,7 +65,7 @@ struct ShareLocks {
 struct Transfer {
   const CurlLibrary& curl;
   CURL* easy;
-  std::string* body;
+  Body* body;
   std::size_t limit;
   const std::atomic<unsigned>& cancels;
   unsigned cancels_at_start;
@@ -120,10 +120,10 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
       if (transfer->curl.easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                                       &length) == CURLE_OK &&
           length > 0) {
-        transfer->body->reserve(std::min(static_cast<std::size_t>(length), transfer->limit));
+        transfer->body->Reserve(std::min(static_cast<std::size_t>(length), transfer->limit));
       }
     }
-    transfer->body->append(data, n);
+    transfer->body->Append(data, n, transfer->limit);
   } catch (const std::bad_alloc&) {
     transfer->out_of_memory = true;
     return 0;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "download/body.h"
+
 namespace download {
 
 // A failed download; what() says why.
@@ -33,7 +35,7 @@ struct HttpResponse {
   long status = 0;
   std::string url;  // the address it came from, after redirects
   std::string content_type;
-  std::string body;
+  Body body;
 };
 
 // One client per window (or per listlinks run), used by one thread. It keeps its cookies in

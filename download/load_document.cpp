@@ -31,7 +31,7 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
 
   document.designMode("on");
   WaitWhileLoading(document, message_pump);
-  document.WritePage(page->body, page->content_type);
+  document.WritePage(page->body.view(), page->content_type);
   if (final_address != nullptr) *final_address = std::move(page->url);
   document.designMode("off");
   WaitWhileLoading(document, message_pump);

@@ -150,7 +150,8 @@ class CssTokenizer {
     std::uint32_t value = 0;
     for (int digits = 0; digits < 6 && IsAsciiHexDigit(Peek(0)); ++digits, ++position_) {
       const int d = Peek(0);
-      value = value * 16 + static_cast<std::uint32_t>(IsAsciiDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+      value = value * 16 +
+              static_cast<std::uint32_t>(IsAsciiDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
     }
     if (IsWhitespace(Peek(0))) ++position_;
     if (value == 0 || textutil::IsSurrogate(value) || value > 0x10FFFF) {

@@ -15,7 +15,8 @@ using textutil::IsAsciiWhitespace;
 // https://html.spec.whatwg.org/multipage/common-microsyntaxes.html#valid-non-negative-integer,
 // greater than zero.
 bool IsPositiveInteger(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiDigit(c); }) &&
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiDigit(c); }) &&
          text.find_first_not_of('0') != std::string_view::npos;
 }
 

@@ -51,7 +51,7 @@ TEST(CurlLibrary, FirstDownloadsOnManyThreads) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       HttpClient client;
-      bodies[i] = client.Get(server.Url("/page")).body;
+      bodies[i] = client.Get(server.Url("/page")).body.view();
       libraries[i] = &CurlLibrary::Get();
     });
   }

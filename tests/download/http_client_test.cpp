@@ -34,7 +34,7 @@ TEST(HttpClient, SendsExactlyTheRequestHeaders) {
     RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   });
   HttpClient client;
-  EXPECT_EQ(client.Get(server.Url("/dir/page.htm?q=1")).body, "ok");
+  EXPECT_EQ(client.Get(server.Url("/dir/page.htm?q=1")).body.view(), "ok");
   const std::string port = std::to_string(server.port());
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0],
@@ -62,8 +62,8 @@ TEST(HttpClient, FollowsUpToFifteenRedirects) {
   server.Start();
   HttpClient client;
   client.SetHandleRedirects(true);
-  EXPECT_EQ(client.Get(server.Url("/r/14")).body, "final");
-  EXPECT_EQ(client.Get(server.Url("/r/15")).body, "final");
+  EXPECT_EQ(client.Get(server.Url("/r/14")).body.view(), "final");
+  EXPECT_EQ(client.Get(server.Url("/r/15")).body.view(), "final");
   EXPECT_THROW(client.Get(server.Url("/r/16")), DownloadError);
   client.SetHandleRedirects(false);
   EXPECT_THROW(client.Get(server.Url("/r/1")), DownloadError);
@@ -202,7 +202,7 @@ TEST(HttpClient, DecodesEveryContentEncodingAskedForOrNot) {
                       row.body));
     });
     HttpClient client;
-    EXPECT_EQ(client.Get(server.Url("/")).body, page);
+    EXPECT_EQ(client.Get(server.Url("/")).body.view(), page);
   }
 }
 
@@ -279,7 +279,7 @@ TEST(HttpClient, ThePumpCanEndTheDownloadItWaitsFor) {
     client.Disconnect();
     EXPECT_TRUE(held.WaitUntilHandled());
     // Only the downloads in progress were ended.
-    EXPECT_EQ(client.Get(later.Url("/later"), {[] {}, kPumpInterval}).body, "later");
+    EXPECT_EQ(client.Get(later.Url("/later"), {[] {}, kPumpInterval}).body.view(), "later");
   }
 }
 
@@ -298,19 +298,19 @@ TEST(HttpClient, DownloadsStartedByThePumpRunAlongside) {
   HeldResponse held(RawResponse("Content-Type: text/html\r\n", "outer"));
   HttpClient client;
   std::string inner;
-  const std::string outer =
+  const std::string outer(
       client
           .Get(held.Url("/"),
                {[&] {
                   if (!held.holding() || !inner.empty()) return;
-                  inner = client.Get(server.Url("/inner"), {[] {}, kPumpInterval}).body;
+                  inner = client.Get(server.Url("/inner"), {[] {}, kPumpInterval}).body.view();
                   held.Release();
                 },
                 kPumpInterval})
-          .body;
+          .body.view());
   EXPECT_EQ(inner, "inner");
   EXPECT_EQ(outer, "outer");
-  EXPECT_EQ(client.Get(server.Url("/cookie"), {[] {}, kPumpInterval}).body, "inner=1");
+  EXPECT_EQ(client.Get(server.Url("/cookie"), {[] {}, kPumpInterval}).body.view(), "inner=1");
 }
 
 TEST(HttpClient, IgnoresProxyVariables) {
@@ -327,7 +327,7 @@ TEST(HttpClient, IgnoresProxyVariables) {
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
   HttpClient client;
-  const std::string body = client.Get(origin.Url("/")).body;
+  const std::string body(client.Get(origin.Url("/")).body.view());
   for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
     ::unsetenv(name);
   }

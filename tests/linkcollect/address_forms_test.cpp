@@ -54,7 +54,8 @@ TEST(CssUrlsTest, UrlTokensFunctionStringsAndImports) {
       {"background: url(a.png)", {"a.png"}},
       {"background: url(  a.png  )", {"a.png"}},
       {"background: URL(\"b c.png\") , url( 'd.png' )", {"b c.png", "d.png"}},
-      {"@import 'e.css'; @IMPORT \"f.css\" screen; @import url(g.css);", {"e.css", "f.css", "g.css"}},
+      {"@import 'e.css'; @IMPORT \"f.css\" screen; @import url(g.css);",
+       {"e.css", "f.css", "g.css"}},
       // Escapes, in url tokens, strings and the function's name itself.
       {"a{b:url(x\\29 y.png)} c{d:url('q\\'r.png')} e{f:u\\72l(s.png)}",
        {"x)y.png", "q'r.png", "s.png"}},

@@ -24,9 +24,9 @@ std::vector<std::string> Walk(const MemoryDocument& document, linkcollect::Attri
 
 TEST(CollectAllLinks, EachElementsAddressesInTheTablesOrderThenItsStyle) {
   MemoryDocument document;
-  document.Add("IMG", {{"style", "background:url(st.png)"},
-                       {"srcset", "a.png 1x, b.png 2x"},
-                       {"src", "i.png"}});
+  document.Add(
+      "IMG",
+      {{"style", "background:url(st.png)"}, {"srcset", "a.png 1x, b.png 2x"}, {"src", "i.png"}});
   document.Add("INPUT", {{"type", "IMAGE"}, {"src", "button.png"}, {"formaction", "go"}});
   document.Add("INPUT", {{"type", "text"}, {"src", "not-an-image.png"}});
   document.Add("META", {{"http-equiv", "Refresh"}, {"content", "0; url=next.html"}});
