@@ -127,6 +127,10 @@ class SnapshotElement final : public linkcollect::IHTMLElement {
 
   // A <style> element's text, in a snapshot of all kinds; else empty.
   std::string textContent() const override { return text_; }
+  // The browser's document keeps no source positions.
+  std::optional<linkcollect::SourcePosition> attributePosition(std::string_view) const override {
+    return std::nullopt;
+  }
 
  private:
   std::string tag_name_;

@@ -40,10 +40,9 @@ Body& Body::operator=(Body&& other) noexcept {
 void Body::Reserve(std::size_t bytes) {
   if (bytes <= capacity_) return;
   const std::size_t capacity = PageRounded(bytes);
-  void* room = data_ == nullptr
-                   ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0)
-                   : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+  void* room = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
   if (room == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(room);
   capacity_ = capacity;

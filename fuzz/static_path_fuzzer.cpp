@@ -11,14 +11,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "htmldoc/encoding/encoding.h"
 #include "htmldoc/html_document.h"
 #include "linkcollect/collect_all_links.h"
 #include "linkcollect/collect_links.h"
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace {
 
@@ -44,6 +48,12 @@ std::string ExpectedResultText(const std::vector<std::string>& entries,
   std::string result;
   for (const std::string& line : kept) result += line + "\r\n";
   return result;
+}
+
+[[noreturn]] void Fail(const char* what, std::string_view text) {
+  std::fprintf(stderr, "static_path_fuzzer: %s: %.*s\n", what, static_cast<int>(text.size()),
+               text.data());
+  std::abort();
 }
 
 void CheckResultText(linkcollect::LinkList& list, const char* which) {
@@ -72,6 +82,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
       document, kPageAddress, 4, [] { return true; }, [] {});
   CheckResultText(all_kinds, "the page's links of every kind");
+
+  // With source positions, on the text the page decodes to: each attribute's offset is where
+  // its name stands (ASCII case aside; a name that held a NUL has U+FFFD in its place), and the
+  // walk tells a position with each attribute's link.
+  const htmldoc::PageText text = htmldoc::DecodeBody(bytes, "text/html");
+  htmldoc::HTMLDocument positioned;
+  positioned.set_source_positions(true);
+  positioned.write(text.view());
+  for (std::size_t i = 0; i < positioned.element_count(); ++i) {
+    const htmldoc::Element& element = positioned.element(i);
+    for (std::size_t a = 0; a < element.attribute_count(); ++a) {
+      const std::string_view name = element.attribute(a).name;
+      const std::optional<std::uint32_t> offset = element.attribute_offset(a);
+      if (!offset) Fail("an attribute without its offset", name);
+      if (name.find(textutil::kReplacementCharacter) != std::string_view::npos) continue;
+      if (*offset > text.view().size() ||
+          !textutil::EqualsIgnoringAsciiCase(text.view().substr(*offset, name.size()), name)) {
+        Fail("an attribute's offset is not where its name is", name);
+      }
+    }
+  }
+  positioned.set_url(std::string(kPageAddress));
+  linkcollect::CollectAllLinks(
+      positioned, kPageAddress, 0, [] { return false; }, [] {},
+      [](const linkcollect::FoundLink& link) {
+        if (!link.attribute.empty() && !link.position)
+          Fail("a link without its position", link.written);
+      });
 
   linkcollect::LinkList lines;
   for (std::size_t start = 0; start <= bytes.size();) {

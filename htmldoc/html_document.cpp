@@ -1,11 +1,13 @@
 #include "htmldoc/html_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "htmldoc/encoding/encoding.h"
 #include "htmldoc/treebuilder/tree_builder.h"
 #include "textutil/ascii.h"
+#include "textutil/utf8.h"
 
 namespace htmldoc {
 namespace detail {
@@ -55,6 +57,21 @@ class ElementAdapter : public linkcollect::IHTMLElement {
     return text;
   }
 
+  // Known to the expanding adapter alone.
+  std::optional<linkcollect::SourcePosition> attributePosition(std::string_view) const override {
+    return std::nullopt;
+  }
+
+  // The index of the attribute getAttribute finds by this name.
+  std::optional<std::size_t> AttributeIndex(std::string_view name) const {
+    const bool html = element_->ns() == Namespace::html;
+    for (std::size_t i = 0; i < element_->attribute_count(); ++i) {
+      const std::string_view written = element_->attribute(i).name;
+      if (html ? textutil::EqualsIgnoringAsciiCase(written, name) : written == name) return i;
+    }
+    return std::nullopt;
+  }
+
   // Whether the attribute is the one address attribute of its element's kind that the walk
   // reads (the browser expands these through the element's own IDL attribute).
   bool IsAddressAttribute(std::string_view name) const {
@@ -97,6 +114,15 @@ class ExpandingAdapter final : public ElementAdapter {
     return value;
   }
 
+  std::optional<linkcollect::SourcePosition> attributePosition(
+      std::string_view name) const override {
+    const std::optional<std::size_t> index = AttributeIndex(name);
+    if (!index) return std::nullopt;
+    const std::optional<std::uint32_t> offset = element_->attribute_offset(*index);
+    if (!offset) return std::nullopt;
+    return document_->PositionAt(*offset);
+  }
+
  private:
   const HTMLDocument* document_;
 };
@@ -135,11 +161,56 @@ void HTMLDocument::write(std::string_view utf8_text) {
   base_url_.reset();
   tree_.reset();  // before the new tree takes its memory
   tree_ = std::make_unique<Tree>(utf8_text.size());
+  positions_.clear();
+  // Offsets are 32 bits: a text past that keeps none.
+  const bool keep_positions = keep_positions_ && utf8_text.size() < Tree::kNoOffset;
+  if (keep_positions) tree_->RecordAttributeOffsets();
   {
     TreeBuilder builder(*tree_);
     builder.Parse(utf8_text);
     in_creation_order_ = builder.elements_in_creation_order();
   }
+  if (keep_positions) NotePositions(utf8_text);
+}
+
+void HTMLDocument::NotePositions(std::string_view text) {
+  std::vector<std::uint32_t> offsets;
+  ForEachElement([&](NodeId node) {
+    const Element& element = tree_->element(node);
+    for (std::size_t i = 0; i < element.attribute_count(); ++i) {
+      if (const std::optional<std::uint32_t> offset = element.attribute_offset(i)) {
+        offsets.push_back(*offset);
+      }
+    }
+  });
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  positions_.reserve(offsets.size());
+  // One pass over the text: a line ends at CR LF, a lone CR or a lone LF, as the tokenizer reads
+  // them; a column counts code points, which UTF-8 continuation bytes do not start.
+  linkcollect::SourcePosition position{1, 1};
+  std::size_t at = 0;
+  for (const std::uint32_t offset : offsets) {
+    for (; at < offset && at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '\n' || (c == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) {
+        ++position.line;
+        position.column = 1;
+      } else if (c != '\r' && !textutil::IsUtf8Continuation(c)) {
+        ++position.column;
+      }
+    }
+    positions_.emplace_back(offset, position);
+  }
+}
+
+std::optional<linkcollect::SourcePosition> HTMLDocument::PositionAt(std::uint32_t offset) const {
+  const auto found =
+      std::lower_bound(positions_.begin(), positions_.end(), offset,
+                       [](const std::pair<std::uint32_t, linkcollect::SourcePosition>& entry,
+                          std::uint32_t key) { return entry.first < key; });
+  if (found == positions_.end() || found->first != offset) return std::nullopt;
+  return found->second;
 }
 
 void HTMLDocument::WritePage(std::string_view bytes, std::string_view content_type) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "htmldoc/dom/element.h"
@@ -42,6 +43,10 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // against the document's base URL (the first <base href>, else this address); the text as it
   // stands where it does not parse. Empty (at first): nothing is expanded.
   void set_url(std::string address);
+  // Whether the next write() notes where each attribute starts in the text, so that the
+  // elements all() gives with an address (set_url) tell their attributes' positions (off at
+  // first: a table beside the tree).
+  void set_source_positions(bool keep) { keep_positions_ = keep; }
   // "complete": write() parses synchronously, so loading is never seen.
   std::string readyState() const { return "complete"; }
   // https://html.spec.whatwg.org/multipage/interaction.html#designMode: "on" or "off" (ASCII
@@ -69,6 +74,10 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   const std::vector<detail::ElementAdapter>& Adapters() const;
   // The base URL of the expansions: nullptr without a usable address.
   const weburl::Url* BaseUrl() const;
+  // The line and column of a byte offset of the text last written, for an offset that an
+  // attribute of the tree starts at (with set_source_positions); nullopt otherwise.
+  std::optional<linkcollect::SourcePosition> PositionAt(std::uint32_t offset) const;
+  void NotePositions(std::string_view text);
   friend class detail::ExpandingAdapter;
 
   std::unique_ptr<Tree> tree_;
@@ -80,6 +89,9 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   // With an address (set_url), the adapters all() gives, listed when first asked for.
   mutable std::vector<detail::ExpandingAdapter> expanding_;
   bool design_mode_on_ = false;
+  bool keep_positions_ = false;
+  // With keep_positions_: the offsets attributes start at, in order, with their positions.
+  std::vector<std::pair<std::uint32_t, linkcollect::SourcePosition>> positions_;
   std::string url_;
   mutable std::optional<std::optional<weburl::Url>> base_url_;  // found when first asked for
 };

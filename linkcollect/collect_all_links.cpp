@@ -96,8 +96,11 @@ LinkList CollectAllLinks(const IHTMLDocument2& document, std::string_view page_a
     if (!IsListedLink(value)) continue;
     list.Append(std::move(value));
     if (on_link) {
+      const std::optional<SourcePosition> position =
+          address.attribute.empty() ? std::nullopt
+                                    : address.element->attributePosition(address.attribute);
       on_link(FoundLink{*address.element, address.attribute, address.kind, address.written,
-                        std::move(resolved[i])});
+                        std::move(resolved[i]), position});
     }
   }
   return list;

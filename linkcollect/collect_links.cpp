@@ -87,7 +87,8 @@ LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_addr
             if (auto expanded = element->getAttribute(attribute, 4)) {
               resolved = weburl::Resolve(*expanded);
             }
-            on_link(FoundLink{*element, attribute, rule->kind, written, std::move(resolved)});
+            on_link(FoundLink{*element, attribute, rule->kind, written, std::move(resolved),
+                              element->attributePosition(attribute)});
           }
         }
       }

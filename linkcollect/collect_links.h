@@ -47,8 +47,9 @@ struct FoundLink {
   const IHTMLElement& element;
   std::string_view attribute;  // empty: the element's text (a <style> element's)
   LinkKind kind;
-  std::string_view written;             // the address as the document writes it
-  std::optional<std::string> resolved;  // the URL a browser follows; nullopt where none parses
+  std::string_view written;                // the address as the document writes it
+  std::optional<std::string> resolved;     // the URL a browser follows; nullopt where none parses
+  std::optional<SourcePosition> position;  // the attribute's, where the document knows it
 };
 
 // Whether a walk lists an address it found (once made absolute, when it is): not one starting with

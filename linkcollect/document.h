@@ -15,6 +15,14 @@ namespace linkcollect {
 // document expands them (engines that cannot expand treat both alike).
 using AttributeFlags = std::int32_t;
 
+// Where a piece of the document's source starts: its line and its column, counted from 1, the
+// column in characters (code points).
+struct SourcePosition {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  bool operator==(const SourcePosition&) const = default;
+};
+
 // One element. Failures are thrown as exceptions whose what() is the message a user sees.
 class IHTMLElement {
  public:
@@ -29,6 +37,10 @@ class IHTMLElement {
 
   // The text of the element's text children, in order (a <style> element's style sheet).
   virtual std::string textContent() const = 0;
+
+  // Where the attribute (its name, matched as getAttribute matches it) starts in the page's
+  // source; nullopt where the engine does not know.
+  virtual std::optional<SourcePosition> attributePosition(std::string_view name) const = 0;
 };
 
 // The document's elements in document order.

@@ -12,7 +12,7 @@ using textutil::AppendJsonString;
 linkcollect::LinkObserver LinkRecords::Observer() {
   return [this](const linkcollect::FoundLink& link) {
     records_.push_back(Record{link.element.tagName(), std::string(link.attribute),
-                              std::string(link.written), link.resolved, link.kind});
+                              std::string(link.written), link.resolved, link.kind, link.position});
   };
 }
 
@@ -47,7 +47,12 @@ int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls) const {
     } else {
       out += "null";
     }
-    out += ",\"line\":null,\"column\":null}\n";
+    if (record.position) {
+      out += ",\"line\":" + std::to_string(record.position->line) +
+             ",\"column\":" + std::to_string(record.position->column) + "}\n";
+    } else {
+      out += ",\"line\":null,\"column\":null}\n";
+    }
   }
   return WriteOut(out) ? kLinksFound : kFailure;
 }

@@ -20,8 +20,9 @@ class LinkRecords {
   linkcollect::LinkObserver Observer();
 
   // Writes one object a link of the list (as PrintLinks orders and writes them, repeats of a url
-  // left out) and gives the exit status as PrintLinks does. Source positions are not known:
-  // "line" and "column" are null.
+  // left out) and gives the exit status as PrintLinks does. "line" and "column" are null where
+  // the document does not know the attribute's position (the browser's, a <style> element's
+  // text).
   int Print(linkcollect::LinkList& links, bool as_urls) const;
 
  private:
@@ -31,6 +32,7 @@ class LinkRecords {
     std::string value;
     std::optional<std::string> resolved;
     linkcollect::LinkKind kind;
+    std::optional<linkcollect::SourcePosition> position;
   };
   std::vector<Record> records_;
 };

@@ -112,6 +112,8 @@ int Run(const listlinks::Options& options, char* const argv[]) {
     return kFailure;
   }
   htmldoc::HTMLDocument& document = listlinks::KeptUntilExit<htmldoc::HTMLDocument>();
+  // --json tells where in the source each link's attribute is.
+  document.set_source_positions(options.json);
   const bool is_address = options.source.find("://") != std::string::npos;
   if (is_address) {
     std::string reason;
@@ -213,7 +215,8 @@ int main(int argc, char** argv) {
         "  --json             one JSON object a link (JSON Lines): url (as the lines\n"
         "                     would be), element, attribute, kind, value (as written),\n"
         "                     resolved (the address a browser follows, or null), line\n"
-        "                     and column (null), source (with several sources)\n"
+        "                     and column (of the attribute in the page; null with\n"
+        "                     --render), source (with several sources)\n"
         "  --kinds=all        every address a browser fetches, follows or submits to:\n"
         "                     srcset candidates, media, objects, forms, citations, a\n"
         "                     refresh's URL, CSS url() and @import (the table in\n"

@@ -25,6 +25,16 @@ AttributeNamespace Element::attribute_namespace(std::size_t index) const {
   return static_cast<AttributeNamespace>(tree().attribute_record(*this, index).name >> 30);
 }
 
+std::optional<std::uint32_t> Element::attribute_offset(std::size_t index) const {
+  const Tree& t = tree();
+  const std::size_t slot = payload_ + index;
+  if (!t.record_offsets_ || slot >= t.attribute_offsets_.size() ||
+      t.attribute_offsets_[slot] == Tree::kNoOffset) {
+    return std::nullopt;
+  }
+  return t.attribute_offsets_[slot];
+}
+
 NameId Element::attribute_name_id(std::size_t index) const {
   return tree().attribute_record(*this, index).name & kAttributeNameMask;
 }

@@ -49,6 +49,9 @@ class Element {
   AttributeView attribute(std::size_t index) const;
   AttributeNamespace attribute_namespace(std::size_t index) const;
   NameId attribute_name_id(std::size_t index) const;
+  // Where the attribute's name starts in the parsed text, in bytes, for a tree that records
+  // offsets (Tree::RecordAttributeOffsets); else nullopt.
+  std::optional<std::uint32_t> attribute_offset(std::size_t index) const;
   // The value of the attribute whose qualified name is name (compared exactly), if any.
   std::optional<std::string_view> FindAttribute(std::string_view name) const;
 

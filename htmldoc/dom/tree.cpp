@@ -143,11 +143,17 @@ NodeId Tree::CreateElement(Namespace ns, NameId name, std::uint32_t attribute_co
 }
 
 void Tree::SetAttribute(NodeId element, std::uint32_t index, NameId name, AttributeNamespace ns,
-                        std::string_view value) {
+                        std::string_view value, std::uint32_t offset) {
   AttributeRecord& a = attributes_[record(element).payload_ + index];
   a.name = name | (static_cast<std::uint32_t>(ns) << 30);
   a.value = strings_.Add(value);
   a.value_size = static_cast<std::uint32_t>(value.size());
+  if (record_offsets_) SetAttributeOffset(record(element).payload_ + index, offset);
+}
+
+void Tree::SetAttributeOffset(std::uint32_t slot, std::uint32_t offset) {
+  if (slot >= attribute_offsets_.size()) attribute_offsets_.resize(attributes_.size(), kNoOffset);
+  attribute_offsets_[slot] = offset;
 }
 
 NodeId Tree::CloneElement(NodeId original) {
@@ -170,7 +176,7 @@ bool Tree::HasAttribute(NodeId element, NameId name) const {
 }
 
 void Tree::AppendAttribute(NodeId element, NameId name, AttributeNamespace ns,
-                           std::string_view value) {
+                           std::string_view value, std::uint32_t offset) {
   Element& r = record(element);
   const std::uint32_t count = AttributeCount(r);
   const std::uint32_t new_count = count + 1;
@@ -191,7 +197,15 @@ void Tree::AppendAttribute(NodeId element, NameId name, AttributeNamespace ns,
     const std::uint32_t old_first = r.payload_;
     std::uint16_t count_field = 0;
     const std::uint32_t first = NewAttributeList(new_room, count_field);
-    for (std::uint32_t i = 0; i < count; ++i) attributes_[first + i] = attributes_[old_first + i];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      attributes_[first + i] = attributes_[old_first + i];
+      if (record_offsets_) {
+        const std::uint32_t moved = old_first + i < attribute_offsets_.size()
+                                        ? attribute_offsets_[old_first + i]
+                                        : kNoOffset;
+        SetAttributeOffset(first + i, moved);
+      }
+    }
     r.payload_ = first;
     r.attribute_count_ = count_field;
     r.flags_ |= kAttributeRoom;
@@ -201,7 +215,7 @@ void Tree::AppendAttribute(NodeId element, NameId name, AttributeNamespace ns,
   } else {
     r.attribute_count_ = static_cast<std::uint16_t>(new_count);
   }
-  SetAttribute(element, count, name, ns, value);
+  SetAttribute(element, count, name, ns, value, offset);
 }
 
 NodeId Tree::CreateComment(std::string_view data) {

@@ -66,13 +66,20 @@ class Tree {
   NameId InternName(std::string_view text);
   // A new element with room for attribute_count attributes, which SetAttribute fills.
   NodeId CreateElement(Namespace ns, NameId name, std::uint32_t attribute_count);
+  // offset: where the attribute's name starts in the parsed text, kept when the tree records
+  // offsets.
   void SetAttribute(NodeId element, std::uint32_t index, NameId name, AttributeNamespace ns,
-                    std::string_view value);
+                    std::string_view value, std::uint32_t offset = kNoOffset);
   // A new element with the name, namespace and attributes of original (a template gets empty
   // contents of its own).
   NodeId CloneElement(NodeId original);
   // Adds an attribute at the end of the element's list (the caller checks it is new).
-  void AppendAttribute(NodeId element, NameId name, AttributeNamespace ns, std::string_view value);
+  void AppendAttribute(NodeId element, NameId name, AttributeNamespace ns, std::string_view value,
+                       std::uint32_t offset = kNoOffset);
+  // From now on the tree keeps each attribute's offset (off at first: a table beside the
+  // attributes, which listing links does without).
+  void RecordAttributeOffsets() { record_offsets_ = true; }
+  static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
   bool HasAttribute(NodeId element, NameId name) const;
   NodeId CreateComment(std::string_view data);
   NodeId CreateDoctype(std::string_view name, std::string_view public_id,
@@ -185,6 +192,11 @@ class Tree {
   NodeId next_record_ = 1;
   detail::SegmentedVector<TextRecord, 9> texts_{memory_};
   detail::SegmentedVector<AttributeRecord, 9> attributes_{memory_};
+  // With record_offsets_, by the attributes' index: where each one's name starts (kNoOffset: not
+  // known).
+  bool record_offsets_ = false;
+  std::vector<std::uint32_t> attribute_offsets_;
+  void SetAttributeOffset(std::uint32_t slot, std::uint32_t offset);
   std::vector<DoctypeRecord> doctypes_;
   detail::StringArena strings_{memory_};
   // Names beyond the known ones: their text, by NameId - names::kKnownNameCount, and an

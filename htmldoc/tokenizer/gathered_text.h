@@ -86,6 +86,7 @@ class GatheredText {
 struct GatheredAttribute {
   GatheredText name;
   GatheredText value;
+  std::uint32_t offset = 0;  // of the name's first byte in the input
 };
 
 }  // namespace htmldoc::detail

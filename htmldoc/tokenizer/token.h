@@ -12,8 +12,9 @@ namespace htmldoc {
 // Views of the input where the text is the input as written, else of the tokenizer's copies;
 // valid as long as the token.
 struct Attribute {
-  std::string_view name;   // lower-cased ASCII, as the tokenizer reads it
-  std::string_view value;  // UTF-8, character references decoded
+  std::string_view name;     // lower-cased ASCII, as the tokenizer reads it
+  std::string_view value;    // UTF-8, character references decoded
+  std::uint32_t offset = 0;  // where the name starts in the input, in bytes
 };
 
 enum class TokenType : std::uint8_t {

@@ -361,8 +361,8 @@ void Tokenizer::EmitCurrentTag() {
     }
     token_.attributes.resize(attributes_.size());
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
-      token_.attributes[i] = {attributes_[i].name.View(copies_),
-                              attributes_[i].value.View(copies_)};
+      token_.attributes[i] = {attributes_[i].name.View(copies_), attributes_[i].value.View(copies_),
+                              attributes_[i].offset};
     }
   } else {
     if (!attributes_.empty()) {
@@ -421,7 +421,8 @@ void Tokenizer::BeginToken(TokenType type) {
 }
 
 void Tokenizer::StartNewAttribute() {
-  attributes_.emplace_back();
+  // Called with the name's first character just consumed. Offsets past 4 GiB wrap.
+  attributes_.emplace_back().offset = static_cast<std::uint32_t>(last_ - begin_);
   attribute_value_ = &attributes_.back().value;
 }
 

@@ -92,14 +92,15 @@ NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, 
   for (std::uint32_t i = 0; i < count; ++i) {
     const Attribute& a = attributes[i];
     if (ns == Namespace::html) {
-      tree_.SetAttribute(node, i, tree_.InternName(a.name), AttributeNamespace::none, a.value);
+      tree_.SetAttribute(node, i, tree_.InternName(a.name), AttributeNamespace::none, a.value,
+                         a.offset);
       continue;
     }
     const std::string_view adjusted = ns == Namespace::svg
                                           ? detail::AdjustSvgAttributeName(a.name)
                                           : detail::AdjustMathmlAttributeName(a.name);
     tree_.SetAttribute(node, i, tree_.InternName(adjusted),
-                       detail::ForeignAttributeNamespace(adjusted), a.value);
+                       detail::ForeignAttributeNamespace(adjusted), a.value, a.offset);
   }
   if (ns == Namespace::mathml && name == names::kAnnotationXml) {
     // https://html.spec.whatwg.org/multipage/parsing.html#html-integration-point
@@ -186,7 +187,7 @@ void TreeBuilder::AddMissingAttributes(NodeId node, const TokenView& token) {
   for (const Attribute& a : attributes) {
     const NameId name = tree_.InternName(a.name);
     if (present.insert(name).second) {
-      tree_.AppendAttribute(node, name, AttributeNamespace::none, a.value);
+      tree_.AppendAttribute(node, name, AttributeNamespace::none, a.value, a.offset);
     }
   }
 }

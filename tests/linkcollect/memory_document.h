@@ -38,6 +38,9 @@ struct MemoryElement : IHTMLElement {
 
   std::string text;
   std::string textContent() const override { return text; }
+  std::optional<SourcePosition> attributePosition(std::string_view) const override {
+    return std::nullopt;
+  }
 };
 
 class MemoryDocument : public IHTMLDocument2 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct Link {
   std::string url, element, attribute, kind, value;
   std::optional<std::string> resolved;
   std::optional<std::string> source;
+  std::optional<std::int64_t> line, column;
 };
 
 // Each line read as a JSON object; a line that is not one fails the test.
@@ -45,8 +47,14 @@ std::vector<Link> ReadLines(const std::string& out) {
     link.kind = text("kind");
     link.value = text("value");
     if (!object["resolved"].is_null()) link.resolved = text("resolved");
-    EXPECT_TRUE(object["line"].is_null()) << line;
-    EXPECT_TRUE(object["column"].is_null()) << line;
+    for (const auto& [key, position] : {std::pair{"line", &link.line}, {"column", &link.column}}) {
+      std::int64_t number = 0;
+      if (object[key].get(number) == simdjson::SUCCESS) {
+        *position = number;
+      } else {
+        EXPECT_TRUE(object[key].is_null()) << key << " in " << line;
+      }
+    }
     if (object["source"].error() == simdjson::SUCCESS) link.source = text("source");
     links.push_back(link);
   }
@@ -104,6 +112,28 @@ TEST_F(JsonOutputTest, OneObjectALinkInThePlainOutputsOrder) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "リンク情報なし\n");
+}
+
+// line and column: where the attribute's name starts, counted from 1 in lines (CR LF, CR and LF
+// each end one) and characters; an attribute that a second <body> tag adds is where that tag
+// wrote it; a <style> element's text has none.
+TEST_F(JsonOutputTest, LineAndColumnOfEachAttribute) {
+  const std::string page = WriteFile("positions.html",
+                                     "<a href=a>\r\n<p>\r  <img\n\tSRC=\"\xC3\xA9.png\" "
+                                     "srcset='s 1x'>\n<\xC3\xA9><a   data-x=1 HREF=b>"
+                                     "<body><body background=bg.png><style>p{b:url(u)}</style>"
+                                     "<svg><a xlink:href=svg></a></svg>");
+  const Result r =
+      listlinks_testing::RunListLinks({"--json", "--kinds=all", page}, "/dev/null", dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> got;
+  for (const Link& link : ReadLines(r.out)) {
+    got.push_back(link.url + " " + (link.line ? std::to_string(*link.line) : "null") + ":" +
+                  (link.column ? std::to_string(*link.column) : "null"));
+  }
+  // The body comes first: it is made at the first <a>, whose parent it is.
+  EXPECT_EQ(got, (std::vector<std::string>{"bg.png 5:37", "a 1:4", "\xC3\xA9.png 4:2", "s 4:14",
+                                           "b 5:18", "u null:null", "svg 5:89"}));
 }
 
 // --kinds=all: each link says its element, attribute and kind; the value is the address as the
