@@ -1,9 +1,11 @@
 #include "browser/web_browser.h"
 
+#include <glibmm/main.h>
 #include <glibmm/wrap.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "linkcollect/absolute_url.h"
@@ -222,7 +224,89 @@ void WebBrowser::Navigate(std::string_view address) {
     ShowErrorPage(uri.c_str(), NotFollowed(uri, false));
     return;
   }
-  webkit_web_view_load_uri(view_, uri.c_str());
+  if (request_options_.cookie) AddCookies(uri);
+  if (request_options_.headers.empty()) {
+    webkit_web_view_load_uri(view_, uri.c_str());
+    return;
+  }
+  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  for (const std::string& line : request_options_.headers) {
+    const std::size_t colon = line.find(':');
+    const std::string name = line.substr(0, colon);
+    const std::string value(
+        textutil::TrimAsciiWhitespace(std::string_view(line).substr(colon + 1)));
+    soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  }
+  webkit_web_view_load_request(view_, request);
+  g_object_unref(request);
+}
+
+void WebBrowser::SetRequestOptions(RequestOptions options) {
+  request_options_ = std::move(options);
+  if (request_options_.user_agent) {
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view_),
+                                   request_options_.user_agent->c_str());
+  }
+  if (request_options_.proxy) {
+    WebKitNetworkProxySettings* proxy =
+        webkit_network_proxy_settings_new(request_options_.proxy->c_str(), nullptr);
+    webkit_network_session_set_proxy_settings(session_, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  } else {
+    webkit_network_session_set_proxy_settings(session_,
+                                              request_options_.proxy_from_environment
+                                                  ? WEBKIT_NETWORK_PROXY_MODE_DEFAULT
+                                                  : WEBKIT_NETWORK_PROXY_MODE_NO_PROXY,
+                                              nullptr);
+  }
+}
+
+void WebBrowser::AddCookies(const std::string& uri) {
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return;
+  const std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+  g_uri_unref(parsed);
+  if (host.empty()) return;
+  WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
+  std::string_view rest = *request_options_.cookie;
+  // Shared with the callbacks, which may come after a wait that gave up.
+  const auto pending = std::make_shared<int>(0);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(';'), rest.size());
+    const std::string_view pair = textutil::TrimAsciiWhitespace(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::size_t equals = pair.find('=');
+    if (pair.empty() || equals == 0) continue;
+    const std::string name(pair.substr(0, equals));
+    const std::string value(equals == std::string_view::npos ? std::string_view()
+                                                             : pair.substr(equals + 1));
+    // A host-only cookie for the whole site, for this session.
+    SoupCookie* cookie = soup_cookie_new(name.c_str(), value.c_str(), host.c_str(), "/", -1);
+    ++*pending;
+    webkit_cookie_manager_add_cookie(
+        cookies, cookie, nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<std::shared_ptr<int>> count(
+              static_cast<std::shared_ptr<int>*>(data));
+          webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+          --**count;
+        },
+        new std::shared_ptr<int>(pending));
+    soup_cookie_free(cookie);
+  }
+  // The store is the network process's: the cookies are in before the page is asked for, or
+  // the wait gives up after a while.
+  bool late = false;
+  sigc::connection limit = Glib::signal_timeout().connect(
+      [&late] {
+        late = true;
+        return false;
+      },
+      10000);
+  auto context = Glib::MainContext::get_default();
+  while (*pending > 0 && !late) context->iteration(true);
+  limit.disconnect();
 }
 
 std::unique_ptr<BrowserDocument> WebBrowser::Document(

@@ -29,6 +29,18 @@ unsigned PageMemoryLimit();
 // measured every second.
 WebKitWebContext* NewPageContext(unsigned memory_limit);
 
+// What the browser's requests carry besides its own (listlinks --render): header lines
+// ("Name: value") on the page's own request, cookies ("name=value; ...") for the host of each
+// address it is sent to, the user agent, and the proxy: the one given, the one the environment
+// names (proxy_from_environment), or none.
+struct RequestOptions {
+  std::vector<std::string> headers;
+  std::optional<std::string> cookie;
+  std::optional<std::string> user_agent;
+  std::optional<std::string> proxy;
+  bool proxy_from_environment = false;
+};
+
 class WebBrowser : public Gtk::Box {
  public:
   // ReadyState values.
@@ -51,6 +63,10 @@ class WebBrowser : public Gtk::Box {
   ~WebBrowser() override;
   WebBrowser(const WebBrowser&) = delete;
   WebBrowser& operator=(const WebBrowser&) = delete;
+
+  // From the next navigation on, the requests carry these (without a call, the view's own
+  // settings and the system's proxy stay).
+  void SetRequestOptions(RequestOptions options);
 
   // Starts loading the address (see NavigationAddress). From its return until the new page
   // commits, ReadyState reads kLoading.
@@ -103,6 +119,9 @@ class WebBrowser : public Gtk::Box {
  private:
   enum class Phase { idle, requested, error_page_requested, started, committed, finished };
 
+  // The options' cookies, for the host of uri, in the session's cookie store before the load.
+  void AddCookies(const std::string& uri);
+
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri,
                                GError* error, gpointer self);
@@ -146,6 +165,7 @@ class WebBrowser : public Gtk::Box {
   std::string last_page_process_end_;
   std::optional<std::string> load_failure_;
   int downloads_cancelled_ = 0;
+  RequestOptions request_options_;
   bool renew_process_ = false;
   std::vector<WebKitWebResource*> requests_;  // in flight, each held by a reference
   std::chrono::steady_clock::time_point requests_changed_ = std::chrono::steady_clock::now();

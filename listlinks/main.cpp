@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
         "                     like say\n"
         "  --proxy-from-env   use the proxy that http_proxy, https_proxy, all_proxy and\n"
         "                     no_proxy name\n"
+        "                     (with --render: --header on the page's own request, the\n"
+        "                     others on all of its requests; no --cookie-jar)\n"
         "  --render           list the document the browser builds for the page, scripts\n"
         "                     and all, as pagelinks does (WebKit, on a display of the\n"
         "                     run's own: no window shows, and none is needed)\n"

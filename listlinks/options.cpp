@@ -230,14 +230,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                                       std::pair{options.max_time_seconds.has_value(), "--max-time"},
                                       std::pair{options.max_size.has_value(), "--max-size"},
                                       std::pair{options.cacert.has_value(), "--cacert"},
-                                      std::pair{!options.headers.empty(), "--header"},
-                                      std::pair{options.cookie.has_value(), "--cookie"},
-                                      std::pair{options.cookie_jar.has_value(), "--cookie-jar"},
-                                      std::pair{options.user_agent.has_value(), "--user-agent"},
-                                      std::pair{options.proxy.has_value(), "--proxy"},
-                                      std::pair{options.proxy_from_env, "--proxy-from-env"},
                                       std::pair{options.base.has_value(), "--base"}}) {
       if (given) throw UsageError(std::string(name) + " does not apply to --render");
+    }
+    // The browser's session keeps its cookies in memory only.
+    if (options.cookie_jar) {
+      throw UsageError(
+          "--cookie-jar does not apply to --render (the browser keeps cookies in memory only); "
+          "--cookie gives it cookies");
     }
   }
   if (options.proxy && options.proxy_from_env) {

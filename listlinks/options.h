@@ -20,6 +20,8 @@ inline constexpr const char* kUsage =
     "       listlinks --render [--expand] [--json] [--kinds=standard|all]\n"
     "                 [-a|--absolute] [--settle MS] [--settle-max MS]\n"
     "                 [--viewport WxH] [--scroll] [--shadow-roots]\n"
+    "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...']\n"
+    "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
     "                 [--input-file FILE] [--jobs N] ADDRESS...";
 
 // Bad arguments; what() says which.

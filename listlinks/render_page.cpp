@@ -47,6 +47,11 @@ int Render(const listlinks::Options& options) {
   window.set_default_size(options.viewport_width, options.viewport_height);
   window.set_decorated(false);
   browser::WebBrowser strip;
+  strip.SetRequestOptions({.headers = options.headers,
+                           .cookie = options.cookie,
+                           .user_agent = options.user_agent,
+                           .proxy = options.proxy,
+                           .proxy_from_environment = options.proxy_from_env});
   window.set_child(strip);
   window.present();
   forms::MessagePump pump;

@@ -1,8 +1,13 @@
 // listlinks --render as a user runs it: the document the browser builds, listed from a shell
 // without any display (no DISPLAY, no WAYLAND_DISPLAY), with its output streams and exit status.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,90 @@ TEST_F(RenderTest, ListsTheLinksAScriptAddsWithoutAnyDisplay) {
       EXPECT_EQ(r.err, "");
     }
   }
+}
+
+// The request options as the server sees the browser's request for the page: a header line,
+// cookies and the user agent given, and without them the browser's own; a proxy only when
+// asked for, the environment's only with --proxy-from-env.
+TEST_F(RenderTest, RequestOptionsReachTheServer) {
+  struct Seen {
+    std::string user_agent, cookie, extra;
+  };
+  std::mutex mutex;
+  Seen seen;
+  testing_servers::HttpServer echo;
+  echo.server().Get("/seen.html", [&](const httplib::Request& q, httplib::Response& r) {
+    std::lock_guard lock(mutex);
+    seen = {q.get_header_value("User-Agent"), q.get_header_value("Cookie"),
+            q.get_header_value("X-Extra")};
+    r.set_content("<a href=seen.htm>", "text/html");
+  });
+  echo.Start();
+  const struct {
+    std::vector<std::string> options;
+    std::string agent_part, cookie, extra;
+  } rows[] = {
+      {{}, "AppleWebKit", "", ""},
+      {{"--header", "X-Extra: given", "--cookie", "a=1; b=two", "--user-agent", "Lister/2"},
+       "Lister/2",
+       "a=1; b=two",
+       "given"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> arguments{"--render", "--settle", "0", "--settle-max", "0"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(echo.Url("/seen.html"));
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seen.htm\n");
+    std::lock_guard lock(mutex);
+    EXPECT_NE(seen.user_agent.find(row.agent_part), std::string::npos) << seen.user_agent;
+    EXPECT_EQ(seen.cookie, row.cookie);
+    EXPECT_EQ(seen.extra, row.extra);
+  }
+
+  testing_servers::RawServer proxy([](int socket, const std::string&) {
+    testing_servers::RawServer::Send(
+        socket,
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 18\r\n\r\n"
+        "<a href=proxy.htm>");
+  });
+  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy.port());
+  // A port held by a socket that does not listen, so that nothing else takes it: a connection
+  // to it is refused, and only a request through the proxy can succeed.
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in held{};
+  held.sin_family = AF_INET;
+  held.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof held;
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&held), length), 0);
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&held), &length), 0);
+  const std::string page =
+      "http://127.0.0.1:" + std::to_string(ntohs(held.sin_port)) + "/through.htm";
+  const std::vector<std::string> quick{"--render", "--settle", "0", "--settle-max", "0"};
+  const auto with = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), quick.begin(), quick.end());
+    options.push_back(page);
+    return options;
+  };
+  Result r = Run(with({"--proxy", proxy_address}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "proxy.htm\n");
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests()[0].rfind("GET " + page + " HTTP/1.1\r\n", 0), 0u)
+      << proxy.requests()[0];
+  const std::vector<std::string> environment{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                             "http_proxy=" + proxy_address};
+  r = listlinks_testing::RunListLinks(with({}), WriteFile("stdin", ""), dir_, std::nullopt,
+                                      environment);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(proxy.requests().size(), 1u);
+  r = listlinks_testing::RunListLinks(with({"--proxy-from-env"}), WriteFile("stdin", ""), dir_,
+                                      std::nullopt, environment);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "proxy.htm\n");
+  EXPECT_EQ(proxy.requests().size(), 2u);
+  ::close(holder);
 }
 
 TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {

@@ -148,8 +148,10 @@ TEST_F(RequestOptionsTest, BadRequestOptionsAreUsageErrors) {
       {{"--user-agent", "u\r\n"}, "--user-agent may not hold a line break"},
       {{"--proxy", "http://127.0.0.1:9", "--proxy-from-env"},
        "--proxy and --proxy-from-env exclude each other"},
-      {{"--render", "--user-agent", "u"}, "--user-agent does not apply to --render"},
-      {{"--render", "--header", "X: y"}, "--header does not apply to --render"},
+      {{"--render", "--cookie-jar", "jar.txt"},
+       "--cookie-jar does not apply to --render (the browser keeps cookies in memory only); "
+       "--cookie gives it cookies"},
+      {{"--render", "--header", "X: a\nY: b"}, "--header may not hold a line break"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> arguments = row.arguments;
