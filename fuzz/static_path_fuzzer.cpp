@@ -70,28 +70,20 @@ void CheckResultText(linkcollect::LinkList& list, const char* which) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
+  // WritePage's steps, with the text kept for the position checks below, and source positions
+  // noted (which the walks without an observer never read).
+  const htmldoc::PageText text = htmldoc::DecodeBody(bytes, "text/html");
   htmldoc::HTMLDocument document;
-  document.WritePage(bytes, "text/html");
+  document.set_source_positions(true);
+  document.write(text.view());
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
   CheckResultText(links, "the page's links");
 
-  // Every kind of link, resolved against the page's base URL (its <base href>) and then made
-  // absolute: srcsets, style attributes and <style> text of the page.
-  document.set_url(std::string(kPageAddress));
-  linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
-      document, kPageAddress, 4, [] { return true; }, [] {});
-  CheckResultText(all_kinds, "the page's links of every kind");
-
-  // With source positions, on the text the page decodes to: each attribute's offset is where
-  // its name stands (ASCII case aside; a name that held a NUL has U+FFFD in its place), and the
-  // walk tells a position with each attribute's link.
-  const htmldoc::PageText text = htmldoc::DecodeBody(bytes, "text/html");
-  htmldoc::HTMLDocument positioned;
-  positioned.set_source_positions(true);
-  positioned.write(text.view());
-  for (std::size_t i = 0; i < positioned.element_count(); ++i) {
-    const htmldoc::Element& element = positioned.element(i);
+  // Each attribute's offset is where its name stands in the text (ASCII case aside; a name that
+  // held a NUL has U+FFFD in its place).
+  for (std::size_t i = 0; i < document.element_count(); ++i) {
+    const htmldoc::Element& element = document.element(i);
     for (std::size_t a = 0; a < element.attribute_count(); ++a) {
       const std::string_view name = element.attribute(a).name;
       const std::optional<std::uint32_t> offset = element.attribute_offset(a);
@@ -103,13 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  positioned.set_url(std::string(kPageAddress));
-  linkcollect::CollectAllLinks(
-      positioned, kPageAddress, 0, [] { return false; }, [] {},
+
+  // Every kind of link, resolved against the page's base URL (its <base href>) and then made
+  // absolute: srcsets, style attributes and <style> text of the page; each link of an attribute
+  // told with its position.
+  document.set_url(std::string(kPageAddress));
+  linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
+      document, kPageAddress, 4, [] { return true; }, [] {},
       [](const linkcollect::FoundLink& link) {
-        if (!link.attribute.empty() && !link.position)
+        if (!link.attribute.empty() && !link.position) {
           Fail("a link without its position", link.written);
+        }
       });
+  CheckResultText(all_kinds, "the page's links of every kind");
 
   linkcollect::LinkList lines;
   for (std::size_t start = 0; start <= bytes.size();) {

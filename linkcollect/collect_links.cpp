@@ -60,10 +60,14 @@ bool IsListedLink(std::string_view value) {
          textutil::FindIgnoringAsciiCase(value, ".cgi") == std::string::npos;
 }
 
-LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
-                      AttributeFlags flags, std::string_view body_attribute_name,
-                      const std::function<bool()>& absolute_option,
-                      const std::function<void()>& message_pump, const LinkObserver& on_link) {
+// Not inlined into its callers: within the walk of its own, the element's calls (which the
+// profile finds are nearly always the off-screen document's) are inlined instead.
+[[gnu::noinline]] LinkList CollectLinks(const IHTMLDocument2& document,
+                                        std::string_view page_address, AttributeFlags flags,
+                                        std::string_view body_attribute_name,
+                                        const std::function<bool()>& absolute_option,
+                                        const std::function<void()>& message_pump,
+                                        const LinkObserver& on_link) {
   LinkList list;
   const std::unique_ptr<IHTMLElementCollection> all = document.all();
   const std::int32_t length = all->length();

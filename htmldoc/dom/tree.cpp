@@ -148,7 +148,9 @@ void Tree::SetAttribute(NodeId element, std::uint32_t index, NameId name, Attrib
   a.name = name | (static_cast<std::uint32_t>(ns) << 30);
   a.value = strings_.Add(value);
   a.value_size = static_cast<std::uint32_t>(value.size());
-  if (record_offsets_) SetAttributeOffset(record(element).payload_ + index, offset);
+  if (record_offsets_) [[unlikely]] {
+    SetAttributeOffset(record(element).payload_ + index, offset);
+  }
 }
 
 void Tree::SetAttributeOffset(std::uint32_t slot, std::uint32_t offset) {

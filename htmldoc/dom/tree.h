@@ -79,6 +79,7 @@ class Tree {
   // From now on the tree keeps each attribute's offset (off at first: a table beside the
   // attributes, which listing links does without).
   void RecordAttributeOffsets() { record_offsets_ = true; }
+  bool records_offsets() const { return record_offsets_; }
   static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
   bool HasAttribute(NodeId element, NameId name) const;
   NodeId CreateComment(std::string_view data);
@@ -196,7 +197,7 @@ class Tree {
   // known).
   bool record_offsets_ = false;
   std::vector<std::uint32_t> attribute_offsets_;
-  void SetAttributeOffset(std::uint32_t slot, std::uint32_t offset);
+  [[gnu::cold, gnu::noinline]] void SetAttributeOffset(std::uint32_t slot, std::uint32_t offset);
   std::vector<DoctypeRecord> doctypes_;
   detail::StringArena strings_{memory_};
   // Names beyond the known ones: their text, by NameId - names::kKnownNameCount, and an

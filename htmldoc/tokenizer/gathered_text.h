@@ -86,7 +86,6 @@ class GatheredText {
 struct GatheredAttribute {
   GatheredText name;
   GatheredText value;
-  std::uint32_t offset = 0;  // of the name's first byte in the input
 };
 
 }  // namespace htmldoc::detail

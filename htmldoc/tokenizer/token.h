@@ -12,9 +12,8 @@ namespace htmldoc {
 // Views of the input where the text is the input as written, else of the tokenizer's copies;
 // valid as long as the token.
 struct Attribute {
-  std::string_view name;     // lower-cased ASCII, as the tokenizer reads it
-  std::string_view value;    // UTF-8, character references decoded
-  std::uint32_t offset = 0;  // where the name starts in the input, in bytes
+  std::string_view name;   // lower-cased ASCII, as the tokenizer reads it
+  std::string_view value;  // UTF-8, character references decoded
 };
 
 enum class TokenType : std::uint8_t {
@@ -45,6 +44,9 @@ struct Token {
   // Start tags: the attributes in source order, a repeated name already dropped (the first wins).
   // End tags carry none.
   std::vector<Attribute> attributes;
+  // From a tokenizer asked for them (Tokenizer::SetAttributeOffsets): where each attribute's name
+  // starts in the input, in bytes, by the attributes' order; else empty.
+  std::vector<std::uint32_t> attribute_offsets;
   bool self_closing = false;
 
   // DOCTYPE only.

@@ -361,9 +361,11 @@ void Tokenizer::EmitCurrentTag() {
     }
     token_.attributes.resize(attributes_.size());
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
-      token_.attributes[i] = {attributes_[i].name.View(copies_), attributes_[i].value.View(copies_),
-                              attributes_[i].offset};
+      token_.attributes[i] = {attributes_[i].name.View(copies_),
+                              attributes_[i].value.View(copies_)};
     }
+    if (attribute_offsets_) [[unlikely]]
+      GiveAttributeOffsets();
   } else {
     if (!attributes_.empty()) {
       Error(ParseError::end_tag_with_attributes);
@@ -421,8 +423,9 @@ void Tokenizer::BeginToken(TokenType type) {
 }
 
 void Tokenizer::StartNewAttribute() {
-  // Called with the name's first character just consumed. Offsets past 4 GiB wrap.
-  attributes_.emplace_back().offset = static_cast<std::uint32_t>(last_ - begin_);
+  attributes_.emplace_back();
+  if (attribute_offsets_) [[unlikely]]
+    NoteAttributeOffset();
   attribute_value_ = &attributes_.back().value;
 }
 
@@ -431,12 +434,23 @@ void Tokenizer::FinishAttributeName() {
   if (attribute_names_.AddLast()) return;
   Error(ParseError::duplicate_attribute);
   attributes_.pop_back();
+  if (attribute_offsets_) [[unlikely]]
+    offsets_.pop_back();
   dropped_value_.Clear();
   attribute_value_ = &dropped_value_;
 }
 
+// Out of the tag states' way: only a document that keeps source positions asks for offsets.
+void Tokenizer::NoteAttributeOffset() {
+  // Called with the name's first character just consumed. Offsets past 4 GiB wrap.
+  offsets_.push_back(static_cast<std::uint32_t>(last_ - begin_));
+}
+
+void Tokenizer::GiveAttributeOffsets() { token_.attribute_offsets = offsets_; }
+
 void Tokenizer::ClearAttributes() {
   attributes_.clear();
+  offsets_.clear();
   attribute_names_.Clear();
 }
 

@@ -131,6 +131,8 @@ class Tokenizer {
   // the run is a stretch of it as written, and data is left unused; this saves copying text that
   // the caller copies anyway.
   void SetCharacterViews(bool views) { character_views_ = views; }
+  // Start tags then carry where each attribute starts (Token::attribute_offsets).
+  void SetAttributeOffsets(bool offsets) { attribute_offsets_ = offsets; }
   // The text of the character token Next() returned last, as the token's text holds it; read
   // from where it was gathered, not from the token just written.
   std::string_view character_text() const { return chars_.View(char_token_.data); }
@@ -213,6 +215,8 @@ class Tokenizer {
   // Leaving the attribute name state: a repeated name removes the new attribute.
   void FinishAttributeName();
   void ClearAttributes();
+  [[gnu::cold, gnu::noinline]] void NoteAttributeOffset();
+  [[gnu::cold, gnu::noinline]] void GiveAttributeOffsets();
   bool IsAppropriateEndTag() const { return name_.View(copies_) == last_start_tag_; }
   bool IsInAttributeValue() const;
   void FlushCodePointsConsumedAsCharacterReference();
@@ -333,6 +337,8 @@ class Tokenizer {
   Token char_token_;  // the run of characters being gathered: chars_, copied to its data
   detail::GatheredText chars_;
   bool character_views_ = false;
+  bool attribute_offsets_ = false;
+  std::vector<std::uint32_t> offsets_;  // with attribute_offsets_: of attributes_, in order
   Token token_;  // the tag, comment, DOCTYPE or end-of-file token being built or emitted
   bool token_ready_ = false;  // token_ is complete and due after the characters gathered
   bool flush_chars_ = false;  // the characters gathered are due now

@@ -89,18 +89,20 @@ NodeId TreeBuilder::CreateElementForToken(const TokenView& token, Namespace ns, 
   const auto count = static_cast<std::uint32_t>(attributes.size());
   if (name == names::kTemplate && ns == Namespace::html) elements_in_creation_order_ = false;
   const NodeId node = tree_.CreateElement(ns, name, count);
+  const std::vector<std::uint32_t>& offsets = token.token->attribute_offsets;
   for (std::uint32_t i = 0; i < count; ++i) {
     const Attribute& a = attributes[i];
+    const std::uint32_t offset = offsets.empty() ? Tree::kNoOffset : offsets[i];
     if (ns == Namespace::html) {
       tree_.SetAttribute(node, i, tree_.InternName(a.name), AttributeNamespace::none, a.value,
-                         a.offset);
+                         offset);
       continue;
     }
     const std::string_view adjusted = ns == Namespace::svg
                                           ? detail::AdjustSvgAttributeName(a.name)
                                           : detail::AdjustMathmlAttributeName(a.name);
     tree_.SetAttribute(node, i, tree_.InternName(adjusted),
-                       detail::ForeignAttributeNamespace(adjusted), a.value, a.offset);
+                       detail::ForeignAttributeNamespace(adjusted), a.value, offset);
   }
   if (ns == Namespace::mathml && name == names::kAnnotationXml) {
     // https://html.spec.whatwg.org/multipage/parsing.html#html-integration-point
@@ -184,10 +186,12 @@ void TreeBuilder::AddMissingAttributes(NodeId node, const TokenView& token) {
     const Element& e = element(node);
     for (std::size_t i = 0; i < e.attribute_count(); ++i) present.insert(e.attribute_name_id(i));
   }
-  for (const Attribute& a : attributes) {
-    const NameId name = tree_.InternName(a.name);
+  const std::vector<std::uint32_t>& offsets = token.token->attribute_offsets;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    const NameId name = tree_.InternName(attributes[i].name);
     if (present.insert(name).second) {
-      tree_.AppendAttribute(node, name, AttributeNamespace::none, a.value, a.offset);
+      tree_.AppendAttribute(node, name, AttributeNamespace::none, attributes[i].value,
+                            offsets.empty() ? Tree::kNoOffset : offsets[i]);
     }
   }
 }

@@ -13,6 +13,7 @@ void TreeBuilder::Parse(std::string_view input) {
   Tokenizer tokenizer(input);
   tokenizer_ = &tokenizer;
   tokenizer.SetCharacterViews(true);  // the text is copied into the tree anyway
+  tokenizer.SetAttributeOffsets(tree_.records_offsets());
   tokenizer.SetMaxRecordedErrors(0);  // the document reports no parse errors
   while (!done_) {
     tokenizer.SetAllowCdata(!open_.empty() && !CurrentIsHtmlElement());
