@@ -141,13 +141,8 @@ TEST_F(RenderTest, RequestOptionsReachTheServer) {
     EXPECT_EQ(seen.extra, row.extra);
   }
 
-  testing_servers::RawServer proxy([](int socket, const std::string&) {
-    testing_servers::RawServer::Send(
-        socket,
-        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 18\r\n\r\n"
-        "<a href=proxy.htm>");
-  });
-  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy.port());
+  const auto proxy = testing_servers::PageProxy("<a href=proxy.htm>");
+  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy->port());
   // A port held by a socket that does not listen, so that nothing else takes it: a connection
   // to it is refused, and only a request through the proxy can succeed.
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -168,20 +163,20 @@ TEST_F(RenderTest, RequestOptionsReachTheServer) {
   Result r = Run(with({"--proxy", proxy_address}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "proxy.htm\n");
-  ASSERT_EQ(proxy.requests().size(), 1u);
-  EXPECT_EQ(proxy.requests()[0].rfind("GET " + page + " HTTP/1.1\r\n", 0), 0u)
-      << proxy.requests()[0];
+  ASSERT_EQ(proxy->requests().size(), 1u);
+  EXPECT_EQ(proxy->requests()[0].rfind("GET " + page + " HTTP/1.1\r\n", 0), 0u)
+      << proxy->requests()[0];
   const std::vector<std::string> environment{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
                                              "http_proxy=" + proxy_address};
   r = listlinks_testing::RunListLinks(with({}), WriteFile("stdin", ""), dir_, std::nullopt,
                                       environment);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy->requests().size(), 1u);
   r = listlinks_testing::RunListLinks(with({"--proxy-from-env"}), WriteFile("stdin", ""), dir_,
                                       std::nullopt, environment);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "proxy.htm\n");
-  EXPECT_EQ(proxy.requests().size(), 2u);
+  EXPECT_EQ(proxy->requests().size(), 2u);
   ::close(holder);
 }
 

@@ -107,32 +107,27 @@ TEST_F(RequestOptionsTest, ACookieJarIsReadAndWritten) {
 // A proxy gets the request in absolute form; without --proxy the environment's is not used,
 // with --proxy-from-env it is.
 TEST_F(RequestOptionsTest, AProxyOnlyWhenAskedFor) {
-  testing_servers::RawServer proxy([](int socket, const std::string&) {
-    testing_servers::RawServer::Send(
-        socket,
-        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 18\r\n\r\n"
-        "<a href=proxy.htm>");
-  });
-  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy.port());
+  const auto proxy = testing_servers::PageProxy("<a href=proxy.htm>");
+  const std::string proxy_address = "http://127.0.0.1:" + std::to_string(proxy->port());
   // Port 1 refuses: only a request through the proxy can succeed.
   const std::string page = "http://127.0.0.1:1/through.htm";
   const std::string stdin_path = WriteFile("stdin", "");
   Result r = listlinks_testing::RunListLinks({"--proxy", proxy_address, page}, stdin_path, dir_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "proxy.htm\n");
-  ASSERT_EQ(proxy.requests().size(), 1u);
-  EXPECT_EQ(proxy.requests()[0].rfind("GET " + page + " HTTP/1.1\r\n", 0), 0u)
-      << proxy.requests()[0];
+  ASSERT_EQ(proxy->requests().size(), 1u);
+  EXPECT_EQ(proxy->requests()[0].rfind("GET " + page + " HTTP/1.1\r\n", 0), 0u)
+      << proxy->requests()[0];
 
   r = listlinks_testing::RunListLinks({"--timeout", "5", page}, stdin_path, dir_, std::nullopt,
                                       {"http_proxy=" + proxy_address});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy->requests().size(), 1u);
   r = listlinks_testing::RunListLinks({"--proxy-from-env", page}, stdin_path, dir_, std::nullopt,
                                       {"http_proxy=" + proxy_address});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "proxy.htm\n");
-  EXPECT_EQ(proxy.requests().size(), 2u);
+  EXPECT_EQ(proxy->requests().size(), 2u);
 }
 
 TEST_F(RequestOptionsTest, BadRequestOptionsAreUsageErrors) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -184,6 +185,15 @@ class RawServer {
   std::vector<std::string> requests_;
   std::thread thread_;
 };
+
+// A proxy on 127.0.0.1 that answers every request, in whatever form, with this HTML page; its
+// requests() are the heads it got.
+inline std::unique_ptr<RawServer> PageProxy(std::string page) {
+  return std::make_unique<RawServer>([page = std::move(page)](int socket, const std::string&) {
+    RawServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                std::to_string(page.size()) + "\r\n\r\n" + page);
+  });
+}
 
 // A port of 127.0.0.1 that refuses every connection while this lives: bound, so that no other
 // program can take it meanwhile, but never listening.
