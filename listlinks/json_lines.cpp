@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "listlinks/link_output.h"
+#include "textutil/ascii.h"
 #include "textutil/json.h"
 
 namespace listlinks {
@@ -11,7 +12,8 @@ using textutil::AppendJsonString;
 
 linkcollect::LinkObserver LinkRecords::Observer() {
   return [this](const linkcollect::FoundLink& link) {
-    records_.push_back(Record{link.element.tagName(), std::string(link.attribute),
+    // The attribute's name as the document has it: the walk asks for the body's in capitals.
+    records_.push_back(Record{link.element.tagName(), textutil::AsciiLowercase(link.attribute),
                               std::string(link.written), link.resolved, link.kind, link.position});
   };
 }

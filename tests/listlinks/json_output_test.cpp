@@ -79,7 +79,7 @@ TEST_F(JsonOutputTest, OneObjectALinkInThePlainOutputsOrder) {
   EXPECT_EQ(urls, plain.out);
   ASSERT_EQ(links.size(), 6u);
   EXPECT_EQ(links[0].element, "BODY");
-  EXPECT_EQ(links[0].attribute, "BACKGROUND");
+  EXPECT_EQ(links[0].attribute, "background");  // as the document has it, not as the walk asks
   EXPECT_EQ(links[0].resolved, "http://h/d/bg.png");
   EXPECT_EQ(links[0].kind, "resource");
   EXPECT_EQ(links[1].element, "A");
