@@ -81,8 +81,8 @@ constexpr std::string_view kSnapshotScriptTail = R"();
       walkers.push(document.createTreeWalker(element.shadowRoot, NodeFilter.SHOW_ELEMENT));
     }
     const tagName = element.tagName;
-    const html = element.namespaceURI === xhtml;
     if (allKinds) {
+      const html = element.namespaceURI === xhtml;
       const wanted = allRules.get(html ? capitals(tagName) : tagName);
       const style = element.localName === 'style' && (html || element.namespaceURI === svg);
       const names = element.getAttributeNames();
@@ -99,6 +99,7 @@ constexpr std::string_view kSnapshotScriptTail = R"();
       continue;
     }
     if (tagName.length > longest) continue;
+    const html = element.namespaceURI === xhtml;
     // In an HTML document the names come in capitals already.
     let wanted = rules.get(tagName);
     if (wanted === undefined && html) wanted = rules.get(capitals(tagName));
