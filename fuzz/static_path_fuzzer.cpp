@@ -26,6 +26,7 @@
 
 namespace {
 
+constexpr std::size_t kWholeCheckBytes = std::size_t{64} << 10;
 constexpr std::string_view kPageAddress = "http://127.0.0.1:8080/dir/page.htm?q=1#top";
 
 // What LinkResultText must give for these entries, and the entries it must leave.
@@ -80,34 +81,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
   CheckResultText(links, "the page's links");
 
-  // Each attribute's offset is where its name stands in the text (ASCII case aside; a name that
-  // held a NUL has U+FFFD in its place).
-  for (std::size_t i = 0; i < document.element_count(); ++i) {
-    const htmldoc::Element& element = document.element(i);
-    for (std::size_t a = 0; a < element.attribute_count(); ++a) {
-      const std::string_view name = element.attribute(a).name;
-      const std::optional<std::uint32_t> offset = element.attribute_offset(a);
-      if (!offset) Fail("an attribute without its offset", name);
-      if (name.find(textutil::kReplacementCharacter) != std::string_view::npos) continue;
-      if (*offset > text.view().size() ||
-          !textutil::EqualsIgnoringAsciiCase(text.view().substr(*offset, name.size()), name)) {
-        Fail("an attribute's offset is not where its name is", name);
+  // The checks of positions and of every kind, on inputs up to kWholeCheckBytes: under the
+  // sanitizers they double the time of a large page (whose many elements they visit twice more),
+  // which would pass the second a run may take, and what they check does not depend on size.
+  if (size <= kWholeCheckBytes) {
+    // Each attribute's offset is where its name stands in the text (ASCII case aside; a name that
+    // held a NUL has U+FFFD in its place).
+    for (std::size_t i = 0; i < document.element_count(); ++i) {
+      const htmldoc::Element& element = document.element(i);
+      for (std::size_t a = 0; a < element.attribute_count(); ++a) {
+        const std::string_view name = element.attribute(a).name;
+        const std::optional<std::uint32_t> offset = element.attribute_offset(a);
+        if (!offset) Fail("an attribute without its offset", name);
+        if (name.find(textutil::kReplacementCharacter) != std::string_view::npos) continue;
+        if (*offset > text.view().size() ||
+            !textutil::EqualsIgnoringAsciiCase(text.view().substr(*offset, name.size()), name)) {
+          Fail("an attribute's offset is not where its name is", name);
+        }
       }
     }
-  }
 
-  // Every kind of link, resolved against the page's base URL (its <base href>) and then made
-  // absolute: srcsets, style attributes and <style> text of the page; each link of an attribute
-  // told with its position.
-  document.set_url(std::string(kPageAddress));
-  linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
-      document, kPageAddress, 4, [] { return true; }, [] {},
-      [](const linkcollect::FoundLink& link) {
-        if (!link.attribute.empty() && !link.position) {
-          Fail("a link without its position", link.written);
-        }
-      });
-  CheckResultText(all_kinds, "the page's links of every kind");
+    // Every kind of link, resolved against the page's base URL (its <base href>) and then made
+    // absolute: srcsets, style attributes and <style> text of the page; each link of an attribute
+    // told with its position.
+    document.set_url(std::string(kPageAddress));
+    linkcollect::LinkList all_kinds = linkcollect::CollectAllLinks(
+        document, kPageAddress, 4, [] { return true; }, [] {},
+        [](const linkcollect::FoundLink& link) {
+          if (!link.attribute.empty() && !link.position) {
+            Fail("a link without its position", link.written);
+          }
+        });
+    CheckResultText(all_kinds, "the page's links of every kind");
+  }
 
   linkcollect::LinkList lines;
   for (std::size_t start = 0; start <= bytes.size();) {
