@@ -32,10 +32,10 @@ document instanceof HTMLDocument ||
 // attributes that may be the one the walk asks for: those whose name is the row's in any case. For
 // an address attribute of an HTML element, the expanded address too: the element's own IDL
 // attribute where it reflects the attribute as a URL (it then differs from the text, and follows
-// the document's encoding), else the text resolved against the document's base URL; null when it
-// does not resolve. Strings go out well-formed, a lone surrogate (which script can put into the
-// DOM) as U+FFFD: JSON.stringify would write it as an escape that the reader rejects. The tables
-// are Maps: in a plain object a page's tag or attribute name such as "constructor" finds the
+// the document's encoding), else the text resolved against the document's base URL (`resolve`);
+// null when it does not resolve. Strings go out well-formed, a lone surrogate (which script can put
+// into the DOM) as U+FFFD: JSON.stringify would write it as an escape that the reader rejects. The
+// tables are Maps: in a plain object a page's tag or attribute name such as "constructor" finds the
 // prototype's member.
 //
 // With allKinds, the elements of --kinds=all instead (`allRules`, linkcollect's
@@ -48,7 +48,27 @@ constexpr std::string_view kSnapshotScriptHead = R"((shadowRoots, allKinds) => {
   const rules = new Map()";
 constexpr std::string_view kSnapshotScriptMiddle = R"();
   const allRules = new Map()";
+// An address as the document resolves it, against its base URL; null where it does not parse.
+// URL() writes a query in UTF-8, an anchor's href in the document's encoding
+// (https://url.spec.whatwg.org/#query-state), as the document's own links have it; whether an
+// address parses does not depend on the encoding.
+constexpr std::string_view kResolveFunction = R"((() => {
+  const anchor = document.characterSet === 'UTF-8' ? null : document.createElement('a');
+  return (address) => {
+    let href;
+    try {
+      href = new URL(address, document.baseURI).href;
+    } catch (e) {
+      return null;
+    }
+    if (anchor === null) return href;
+    anchor.setAttribute('href', address);
+    return anchor.href;
+  };
+})())";
 constexpr std::string_view kSnapshotScriptTail = R"();
+  const resolve = )";
+constexpr std::string_view kSnapshotScriptRest = R"(;
   const alwaysRead = new Set(['style', 'type', 'http-equiv']);
   let longest = 0;
   for (const name of rules.keys()) longest = Math.max(longest, name.length);
@@ -60,11 +80,7 @@ constexpr std::string_view kSnapshotScriptTail = R"();
   const expand = (element, name, value) => {
     const reflected = element[name];
     if (typeof reflected === 'string' && reflected !== value) return reflected;
-    try {
-      return new URL(value, document.baseURI).href;
-    } catch (e) {
-      return null;
-    }
+    return resolve(value);
   };
   const capitals = (name) => name.replace(/[a-z]/g, (letter) => letter.toUpperCase());
   // document.all's elements in its order (tree order), with no collection to index; with
@@ -175,6 +191,8 @@ const std::string& SnapshotScript() {
     }
     text += ']';
     text += kSnapshotScriptTail;
+    text += kResolveFunction;
+    text += kSnapshotScriptRest;
     return text;
   }();
   return script;
@@ -435,9 +453,9 @@ std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
     textutil::AppendJsonString(script, address);
     script += ',';
   }
-  script +=
-      "].map((address) => { try { return new URL(address, document.baseURI).href; } "
-      "catch (e) { return null; } }))";
+  script += "].map(";
+  script += detail::kResolveFunction;
+  script += "))";
   const std::string answer = Evaluate(script.c_str());
   simdjson::dom::parser parser;
   simdjson::dom::element root;

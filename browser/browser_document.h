@@ -85,7 +85,8 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // expands them. The walk gives the same links as over every element.
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
-  // By the browser, in one question: new URL(address, document.baseURI).
+  // By the browser, in one question: new URL(address, document.baseURI), the query in the
+  // document's encoding.
   std::vector<std::optional<std::string>> resolveURLs(
       const std::vector<std::string>& addresses) const override;
 

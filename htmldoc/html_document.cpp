@@ -108,7 +108,9 @@ class ExpandingAdapter final : public ElementAdapter {
     std::optional<std::string> value = ElementAdapter::getAttribute(name, flags);
     if (value && (flags & 4) != 0 && IsAddressAttribute(name)) {
       if (const weburl::Url* base = document_->BaseUrl()) {
-        if (auto expanded = weburl::Resolve(*value, base)) return expanded;
+        if (auto expanded = weburl::Resolve(*value, base, document_->query_encoding_.get())) {
+          return expanded;
+        }
       }
     }
     return value;
@@ -159,6 +161,7 @@ void HTMLDocument::write(std::string_view utf8_text) {
   expanding_.clear();
   expanding_.shrink_to_fit();
   base_url_.reset();
+  query_encoding_.reset();
   tree_.reset();  // before the new tree takes its memory
   tree_ = std::make_unique<Tree>(utf8_text.size());
   positions_.clear();
@@ -214,7 +217,9 @@ std::optional<linkcollect::SourcePosition> HTMLDocument::PositionAt(std::uint32_
 }
 
 void HTMLDocument::WritePage(std::string_view bytes, std::string_view content_type) {
-  write(DecodeBody(bytes, content_type.empty() ? "text/html" : content_type).view());
+  const PageText text = DecodeBody(bytes, content_type.empty() ? "text/html" : content_type);
+  write(text.view());
+  query_encoding_ = QueryEncodingFor(text.encoding());
 }
 
 template <typename Visit>
@@ -289,7 +294,9 @@ const weburl::Url* HTMLDocument::BaseUrl() const {
       if (!href) return;
       found = true;
       if (address) {
-        if (auto frozen = weburl::Parse(*href, &*address)) base = std::move(frozen);
+        if (auto frozen = weburl::Parse(*href, &*address, query_encoding_.get())) {
+          base = std::move(frozen);
+        }
       }
     });
     base_url_ = std::move(base);
@@ -302,7 +309,7 @@ std::vector<std::optional<std::string>> HTMLDocument::resolveURLs(
   std::vector<std::optional<std::string>> resolved(addresses.size());
   if (const weburl::Url* base = BaseUrl()) {
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-      resolved[i] = weburl::Resolve(addresses[i], base);
+      resolved[i] = weburl::Resolve(addresses[i], base, query_encoding_.get());
     }
   }
   return resolved;

@@ -35,7 +35,8 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   void write(std::string_view utf8_text);
   // Parses a page as its server or its file gave it: the bytes decoded to text by the encoding
   // rules (DecodeBody), with the server's Content-Type; a page that names no type is read as
-  // HTML, as browsers read it.
+  // HTML, as browsers read it. The expansions then encode a query in the page's encoding, as a
+  // browser's document does (write() leaves them in UTF-8).
   void WritePage(std::string_view bytes, std::string_view content_type);
   // The document's address (after redirects; a file's file: address). With it, getAttribute with
   // flag 4 gives the address attribute of each kind the walk reads (a, link: href; img, script,
@@ -94,6 +95,8 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::vector<std::pair<std::uint32_t, linkcollect::SourcePosition>> positions_;
   std::string url_;
   mutable std::optional<std::optional<weburl::Url>> base_url_;  // found when first asked for
+  // The page's encoding for the queries of the expansions; nullptr: UTF-8.
+  std::unique_ptr<weburl::QueryEncoding> query_encoding_;
 };
 
 }  // namespace htmldoc

@@ -63,7 +63,8 @@ class IHTMLDocument2 {
   virtual std::unique_ptr<IHTMLElementCollection> all() const = 0;
 
   // Each address parsed as a URL against the document's base URL (its <base href>, else its
-  // address), serialized, as the engine parses them; nullopt where it does not parse, and for
+  // address), its query in the document's encoding, serialized, as the engine parses them;
+  // nullopt where it does not parse, and for
   // every one when the document has no usable address.
   virtual std::vector<std::optional<std::string>> resolveURLs(
       const std::vector<std::string>& addresses) const = 0;

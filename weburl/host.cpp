@@ -65,35 +65,6 @@ std::string PercentDecode(std::string_view input) {
   return out;
 }
 
-// The code points of UTF-8 text; an invalid sequence gives U+FFFD.
-std::vector<char32_t> CodePoints(std::string_view text) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and numbers past U+10FFFF are no code points either.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
-      valid = false;
-    }
-    if (!valid) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += static_cast<std::size_t>(length);
-  }
-  return out;
-}
-
 // RFC 3492 section 6.3, for one label of code points (none past U+10FFFF); nullopt where the
 // encoding's numbers would overflow (section 6.4), which only a label of thousands can make.
 std::optional<std::string> Punycode(const std::vector<char32_t>& input) {
@@ -188,7 +159,7 @@ std::optional<std::string> DomainToAscii(std::string_view domain) {
   const bool ascii = std::all_of(domain.begin(), domain.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return textutil::AsciiLowercase(domain);
-  std::vector<char32_t> points = CodePoints(domain);
+  std::vector<char32_t> points = textutil::CodePoints(domain);
   if (!MapForIdna(points)) return std::nullopt;
   std::string out;
   std::vector<char32_t> label;

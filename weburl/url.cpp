@@ -125,7 +125,8 @@ enum class State {
 
 class Parser {
  public:
-  Parser(std::string input, const Url* base) : input_(std::move(input)), base_(base) {}
+  Parser(std::string input, const Url* base, const QueryEncoding* encoding)
+      : input_(std::move(input)), base_(base), encoding_(encoding) {}
 
   std::optional<Url> Run() {
     State state = State::scheme_start;
@@ -484,10 +485,7 @@ class Parser {
 
       case State::query:
         if (c == '#' || c == kEnd) {
-          for (const char b : buffer_) {
-            AppendEncoded(*url_.query, static_cast<unsigned char>(b),
-                          Special() ? EncodeSet::special_query : EncodeSet::query);
-          }
+          AppendQuery();
           buffer_.clear();
           if (c == '#') {
             url_.fragment = "";
@@ -507,8 +505,37 @@ class Parser {
     return false;
   }
 
+  // https://url.spec.whatwg.org/#string-percent-encode-after-encoding of the buffer, in the
+  // document's encoding where the URL takes one. ASCII is the same in nearly every encoding a
+  // document can be in (UTF-16 and replacement encode as UTF-8), so mostly only text beyond it is
+  // given to the encoder.
+  void AppendQuery() {
+    const EncodeSet set = Special() ? EncodeSet::special_query : EncodeSet::query;
+    const bool own_encoding =
+        encoding_ != nullptr && Special() && url_.scheme != "ws" && url_.scheme != "wss" &&
+        (!encoding_->KeepsAscii() || std::any_of(buffer_.begin(), buffer_.end(), [](char b) {
+          return static_cast<unsigned char>(b) >= 0x80;
+        }));
+    if (!own_encoding) {
+      for (const char b : buffer_) AppendEncoded(*url_.query, static_cast<unsigned char>(b), set);
+      return;
+    }
+    const EncodedText encoded = encoding_->Encode(buffer_);
+    std::size_t next_error = 0;
+    for (std::size_t i = 0; i <= encoded.bytes.size(); ++i) {
+      for (; next_error < encoded.unencodable.size() && encoded.unencodable[next_error].first == i;
+           ++next_error) {
+        *url_.query += "%26%23" + std::to_string(encoded.unencodable[next_error].second) + "%3B";
+      }
+      if (i < encoded.bytes.size()) {
+        AppendEncoded(*url_.query, static_cast<unsigned char>(encoded.bytes[i]), set);
+      }
+    }
+  }
+
   std::string input_;
   const Url* base_;
+  const QueryEncoding* encoding_;
   Url url_;
   std::ptrdiff_t pointer_ = 0;
   std::string buffer_;
@@ -519,8 +546,8 @@ class Parser {
 
 }  // namespace
 
-std::optional<Url> Parse(std::string_view input, const Url* base) {
-  return Parser(Clean(input), base).Run();
+std::optional<Url> Parse(std::string_view input, const Url* base, const QueryEncoding* encoding) {
+  return Parser(Clean(input), base, encoding).Run();
 }
 
 std::string Serialize(const Url& url, bool exclude_fragment) {
@@ -547,8 +574,9 @@ std::string Serialize(const Url& url, bool exclude_fragment) {
   return out;
 }
 
-std::optional<std::string> Resolve(std::string_view input, const Url* base) {
-  std::optional<Url> url = Parse(input, base);
+std::optional<std::string> Resolve(std::string_view input, const Url* base,
+                                   const QueryEncoding* encoding) {
+  std::optional<Url> url = Parse(input, base, encoding);
   if (!url) return std::nullopt;
   return Serialize(*url);
 }

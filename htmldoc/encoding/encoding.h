@@ -4,9 +4,12 @@
 // to decode as browsers do.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "weburl/url.h"
 
 namespace htmldoc {
 
@@ -65,9 +68,19 @@ std::string_view DetermineEncoding(std::string_view body, std::string_view conte
 class PageText {
  public:
   std::string_view view() const { return decoded_ ? std::string_view(*decoded_) : bytes_; }
+  // The encoding it was decoded in: DetermineEncoding's answer.
+  std::string_view encoding() const { return encoding_; }
 
  private:
   friend PageText DecodeBody(std::string_view body, std::string_view content_type);
+
+  // The encoding a document in `encoding` (a canonical name, a label or kBytesAsCodePoints) gives
+  // the URL parser for the queries of its addresses: the Encoding Standard's encoder, reading the
+  // same indexes as this folder's decoder; nullptr where the output encoding is UTF-8 (UTF-8
+  // itself, UTF-16 and replacement: https://encoding.spec.whatwg.org/#get-an-output-encoding).
+  // Throws std::invalid_argument for an unknown name.
+  std::unique_ptr<weburl::QueryEncoding> QueryEncodingFor(std::string_view encoding);
+  std::string_view encoding_;
   std::string_view bytes_;
   std::optional<std::string> decoded_;
 };
@@ -75,5 +88,12 @@ class PageText {
 // The body as text. A body that already is its text (valid UTF-8 without a byte order mark, in
 // UTF-8 or undeclared) is not copied: the text views it, and the body must outlive the text.
 PageText DecodeBody(std::string_view body, std::string_view content_type);
+
+// The encoding a document in `encoding` (a canonical name, a label or kBytesAsCodePoints) gives
+// the URL parser for the queries of its addresses: the Encoding Standard's encoder, reading the
+// same indexes as this folder's decoder; nullptr where the output encoding is UTF-8 (UTF-8 itself,
+// UTF-16 and replacement: https://encoding.spec.whatwg.org/#get-an-output-encoding). Throws
+// std::invalid_argument for an unknown name.
+std::unique_ptr<weburl::QueryEncoding> QueryEncodingFor(std::string_view encoding);
 
 }  // namespace htmldoc

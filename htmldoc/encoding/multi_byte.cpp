@@ -22,6 +22,11 @@ struct MultiByteEncoding {
   char32_t (*rescue)(const unsigned char* p, std::size_t n, std::size_t& length);
   // The code point the standard gives where glibc gives `c`.
   char32_t (*adjust)(char32_t c);
+  // A pair glibc must not be given, and its code point (0: none): glibc's converter passes over
+  // it without a character and reports an error at what follows, which would then be lost.
+  unsigned char skipped_lead = 0;
+  unsigned char skipped_trail = 0;
+  char32_t skipped_code_point = 0;
 };
 
 bool IsAscii(unsigned char c) { return c < 0x80; }
@@ -78,7 +83,9 @@ char32_t Big5Adjust(char32_t c) { return c == 0x80 ? 0xFFFD : c; }
 
 constexpr MultiByteEncoding kEncodings[] = {
     {"Shift_JIS", "CP932", ShiftJisLead, DoubleByteErrorLength, ShiftJisRescue, Same},
-    {"EUC-KR", "CP949", Lead81ToFe, DoubleByteErrorLength, NoRescue, Same},
+    // https://encoding.spec.whatwg.org/#index-euc-kr has 0xA2E8 (U+327E, added to KS X 1001 in
+    // 2002), which glibc's CP949 maps only at the end of its input.
+    {"EUC-KR", "CP949", Lead81ToFe, DoubleByteErrorLength, NoRescue, Same, 0xA2, 0xE8, 0x327E},
     {"Big5", "BIG5-HKSCS", Lead81ToFe, DoubleByteErrorLength, Big5Rescue, Big5Adjust},
     {"GBK", "GB18030", Lead81ToFe, Gb18030ErrorLength, Gb18030Rescue, Same},
     {"gb18030", "GB18030", Lead81ToFe, Gb18030ErrorLength, Gb18030Rescue, Same},
@@ -106,12 +113,33 @@ class Decoder {
       if (ascii_end == n_) break;
       std::size_t end = ascii_end + 1;
       while (end < n_ && !(IsAscii(p_[end - 1]) && IsAscii(p_[end]))) ++end;
-      ConvertRun(ascii_end, end);
+      ConvertRunAroundSkippedPair(ascii_end, end);
       i = end;
     }
   }
 
  private:
+  // The run converted in parts, the encoding's skipped pair (where it starts a character) decoded
+  // here between them. A lead byte starts a character of two bytes unless an ASCII byte follows
+  // it (which the standard's decoders read again), so the characters are found without glibc.
+  void ConvertRunAroundSkippedPair(std::size_t begin, std::size_t end) {
+    if (encoding_.skipped_code_point == 0) return ConvertRun(begin, end);
+    std::size_t from = begin;
+    for (std::size_t i = begin; i < end;) {
+      if (!encoding_.is_lead(p_[i]) || i + 1 == end || IsAscii(p_[i + 1])) {
+        ++i;
+        continue;
+      }
+      if (p_[i] == encoding_.skipped_lead && p_[i + 1] == encoding_.skipped_trail) {
+        if (from < i) ConvertRun(from, i);
+        textutil::AppendUtf8(out_, encoding_.skipped_code_point);
+        from = i + 2;
+      }
+      i += 2;
+    }
+    if (from < end) ConvertRun(from, end);
+  }
+
   void ConvertRun(std::size_t begin, std::size_t end) {
     iconv_.Reset();
     char* in = const_cast<char*>(reinterpret_cast<const char*>(p_ + begin));

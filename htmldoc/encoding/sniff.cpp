@@ -30,9 +30,11 @@ PageText DecodeBody(std::string_view body, std::string_view content_type) {
   const auto declared = DeclaredEncoding(body, content_type);
   // Checked once: valid UTF-8 is the text as it is.
   if ((!declared || (*declared == "UTF-8" && !EncodingFromBom(body))) && IsValidUtf8(body)) {
+    text.encoding_ = "UTF-8";
     text.bytes_ = body;
   } else {
-    text.decoded_ = detail::DecodeToUtf8(body, declared.value_or(kBytesAsCodePoints));
+    text.encoding_ = declared.value_or(kBytesAsCodePoints);
+    text.decoded_ = detail::DecodeToUtf8(body, text.encoding_);
   }
   return text;
 }

@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Shift_JIS", "\xA0\xFD\x82", kFffd + kFffd + kFffd},
         DecodeCase{"EUC-KR", "\xB0\xA1\x81\x41", "\xEA\xB0\x80\xEA\xB0\x82"},  // 가갂
         DecodeCase{"EUC-KR", "\x80\xC9\xA1", kFffd + kFffd},
+        // ㉾, which glibc passes over, and what follows it.
+        DecodeCase{"EUC-KR",
+                   "\xA2\xE8\xB0\xA1\xA2\xE8"
+                   "a\xB0\xA2\xE8",
+                   "\xE3\x89\xBE\xEA\xB0\x80\xE3\x89\xBE"
+                   "a\xEA\xB0\x81" +
+                       kFffd},
         DecodeCase{"GBK", "\xC4\xE3\xBA\xC3\x80", "\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x82\xAC"},
         // gb18030's four-byte forms; GBK labels share its decoder.
         DecodeCase{"gb18030", "\x81\x30\x81\x30\x94\x39\xFC\x36", "\xC2\x80\xF0\x9F\x98\x80"},

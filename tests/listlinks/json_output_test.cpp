@@ -169,4 +169,46 @@ TEST_F(JsonOutputTest, EveryKindSaysWhereItCameFrom) {
                  }));
 }
 
+// resolved (and --expand) write a special URL's query in the page's encoding, as a browser sends
+// it: a declared one, a byte order mark's, or the bytes-as-code-points of a page that declares
+// none and is not UTF-8; the path and the fragment stay UTF-8, and so do ws: and UTF-16.
+TEST_F(JsonOutputTest, TheQueryIsInThePagesEncoding) {
+  struct Case {
+    std::string what, page;
+    std::vector<std::string> resolved;
+  };
+  // A UTF-16LE page with a byte order mark, of text in ISO-8859-1.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("<a href=http://h/?\xE9>")) utf16 += {c, '\0'};
+  const std::vector<Case> cases = {
+      {"Shift_JIS",
+       "<meta charset=shift_jis><base href='http://h/\x93\xFA/'>"
+       "<a href='x?q=\x93\xFA\x96\x7B#\x93\xFA'><a href='?&#9731;&yen;'>",
+       {"http://h/%E6%97%A5/x?q=%93%FA%96{#%E6%97%A5", "http://h/%E6%97%A5/?%26%239731%3B\\"}},
+      {"EUC-KR, ws: in UTF-8",
+       "<meta charset=euc-kr><a href='http://h/?\xB0\xA1'><a href='ws://h/?\xB0\xA1'>",
+       {"http://h/?%B0%A1", "ws://h/?%EA%B0%80"}},
+      {"windows-1252",
+       "<meta charset=windows-1252><a href='http://h/?\x80\xE9'>",
+       {"http://h/?%80%E9"}},
+      {"undeclared, not UTF-8", "<base href='http://h/'><a href='?\xE9'>", {"http://h/?%E9"}},
+      {"UTF-16LE", utf16, {"http://h/?%C3%A9"}},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string page = WriteFile("encoded.html", c.page);
+    const Result r = listlinks_testing::RunListLinks({"--json", page}, "/dev/null", dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> got;
+    std::string lines;
+    for (const Link& link : ReadLines(r.out)) {
+      got.push_back(link.resolved.value_or("null"));
+      lines += got.back() + "\n";
+    }
+    EXPECT_EQ(got, c.resolved);
+    EXPECT_EQ(listlinks_testing::RunListLinks({"--expand", page}, "/dev/null", dir_).out, lines);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,351 @@
+// The Encoding Standard's encoders of the legacy encodings, for the queries of the addresses a
+// document in one of them resolves (https://url.spec.whatwg.org/#query-state). Each index is read
+// back from this folder's own decoder, pointer by pointer, so that a code point encodes to the
+// bytes the page's decoder reads as that code point; what is the encoders' own (the pointers an
+// encoder passes over, the code points it maps by hand, ISO-2022-JP's states) is the Standard's.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "htmldoc/encoding/detail.h"
+#include "htmldoc/encoding/encoding.h"
+#include "textutil/utf8.h"
+
+namespace htmldoc {
+namespace {
+
+// An index as an encoder searches it: (code point, pointer), sorted by code point and, for one
+// code point, by pointer.
+using PointerIndex = std::vector<std::pair<char32_t, std::uint32_t>>;
+
+using BytesOfPointer = void (*)(std::uint32_t pointer, std::string& out);
+
+void Push(std::string& out, std::uint32_t byte) { out += static_cast<char>(byte); }
+
+// One byte, for an encoder's handler that has it: true.
+bool PushOne(std::string& out, std::uint32_t byte) {
+  Push(out, byte);
+  return true;
+}
+
+// The bytes each encoding's decoder reads as the pointer (the inverse of its arithmetic).
+void SingleBytePointer(std::uint32_t pointer, std::string& out) { Push(out, 0x80 + pointer); }
+
+void ShiftJisPointer(std::uint32_t pointer, std::string& out) {
+  const std::uint32_t lead = pointer / 188;
+  const std::uint32_t trail = pointer % 188;
+  Push(out, lead + (lead < 0x1F ? 0x81 : 0xC1));
+  Push(out, trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+void EucJpPointer(std::uint32_t pointer, std::string& out) {
+  Push(out, pointer / 94 + 0xA1);
+  Push(out, pointer % 94 + 0xA1);
+}
+
+void Iso2022JpPointer(std::uint32_t pointer, std::string& out) {
+  Push(out, pointer / 94 + 0x21);
+  Push(out, pointer % 94 + 0x21);
+}
+
+// EUC-KR's, and gb18030's two-byte form with its own trail offset.
+void EucKrPointer(std::uint32_t pointer, std::string& out) {
+  Push(out, pointer / 190 + 0x81);
+  Push(out, pointer % 190 + 0x41);
+}
+
+void Gb18030Pointer(std::uint32_t pointer, std::string& out) {
+  const std::uint32_t trail = pointer % 190;
+  Push(out, pointer / 190 + 0x81);
+  Push(out, trail + (trail < 0x3F ? 0x40 : 0x41));
+}
+
+void Gb18030FourBytePointer(std::uint32_t pointer, std::string& out) {
+  Push(out, pointer / (10 * 126 * 10) + 0x81);
+  pointer %= 10 * 126 * 10;
+  Push(out, pointer / (10 * 126) + 0x30);
+  pointer %= 10 * 126;
+  Push(out, pointer / 10 + 0x81);
+  Push(out, pointer % 10 + 0x30);
+}
+
+void Big5Pointer(std::uint32_t pointer, std::string& out) {
+  const std::uint32_t trail = pointer % 157;
+  Push(out, pointer / 157 + 0x81);
+  Push(out, trail + (trail < 0x3F ? 0x40 : 0x62));
+}
+
+// The pointers [first, end) that `decoder` reads as one code point, skipping [skip_first,
+// skip_end). Every pointer's bytes are decoded in one call, each followed by a line feed, which is
+// no byte of any pointer and which no decoder takes into an error before it.
+PointerIndex ReadIndex(std::string_view decoder, std::uint32_t first, std::uint32_t end,
+                       BytesOfPointer bytes, std::uint32_t skip_first = 0,
+                       std::uint32_t skip_end = 0) {
+  std::string input;
+  for (std::uint32_t pointer = first; pointer < end; ++pointer) {
+    bytes(pointer, input);
+    input += '\n';
+  }
+  const std::string decoded = detail::DecodeToUtf8(input, decoder);
+  PointerIndex index;
+  std::uint32_t pointer = first;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    if (decoded[i] != '\n') continue;
+    const std::vector<char32_t> line =
+        textutil::CodePoints(std::string_view(decoded).substr(line_start, i - line_start));
+    if (line.size() == 1 && line[0] != 0xFFFD && (pointer < skip_first || pointer >= skip_end)) {
+      index.emplace_back(line[0], pointer);
+    }
+    ++pointer;
+    line_start = i + 1;
+  }
+  if (pointer != end) throw std::logic_error("The index of " + std::string(decoder) + " is torn");
+  std::stable_sort(index.begin(), index.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return index;
+}
+
+// https://encoding.spec.whatwg.org/#index-pointer: the first pointer of the code point (the last,
+// where an encoder asks for it); nullopt where the index lacks it.
+std::optional<std::uint32_t> Find(const PointerIndex& index, char32_t c, bool last = false) {
+  const auto [from, to] =
+      std::equal_range(index.begin(), index.end(), std::pair<char32_t, std::uint32_t>(c, 0),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (from == to) return std::nullopt;
+  return last ? std::prev(to)->second : from->second;
+}
+
+// https://encoding.spec.whatwg.org/#index-iso-2022-jp-katakana: the full-width forms of the
+// half-width katakana U+FF61 to U+FF9F.
+constexpr char16_t kIso2022JpKatakana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+static_assert(std::size(kIso2022JpKatakana) == 0xFF9F - 0xFF61 + 1);
+
+enum class Kind { single_byte, shift_jis, euc_jp, iso_2022_jp, euc_kr, big5, gbk, gb18030 };
+
+// The jis0208 pointers EUC-JP and ISO-2022-JP have bytes for (94 rows of 94).
+constexpr std::uint32_t kJis0208Rows = 94 * 94;
+
+// Not for two threads at once: it reads its index when first needed.
+class LegacyEncoding final : public weburl::QueryEncoding {
+ public:
+  LegacyEncoding(std::string_view name, Kind kind) : name_(name), kind_(kind) {}
+
+  weburl::EncodedText Encode(std::string_view text) const override {
+    weburl::EncodedText out;
+    Iso2022JpState state = Iso2022JpState::ascii;
+    for (const char32_t c : textutil::CodePoints(text)) {
+      if (kind_ == Kind::iso_2022_jp) {
+        EncodeIso2022Jp(c, state, out);
+      } else if (!EncodeOne(c, out.bytes)) {
+        out.unencodable.emplace_back(out.bytes.size(), c);
+      }
+    }
+    if (state != Iso2022JpState::ascii) out.bytes += "\x1B(B";
+    return out;
+  }
+
+  bool KeepsAscii() const override { return kind_ != Kind::iso_2022_jp; }
+
+ private:
+  enum class Iso2022JpState { ascii, roman, jis0208 };
+
+  // The index, read when first needed: a document whose queries are ASCII never needs it.
+  const PointerIndex& Index() const {
+    if (!index_) {
+      switch (kind_) {
+        case Kind::single_byte:
+          index_ = ReadIndex(name_, 0, 128, SingleBytePointer);
+          break;
+        // https://encoding.spec.whatwg.org/#index-shift_jis-pointer: not the NEC-selected IBM
+        // extensions, whose characters are found again further on; nor the user-defined area,
+        // which the decoder maps to private use without the index.
+        case Kind::shift_jis:
+          index_ = ReadIndex(name_, 0, 60 * 188, ShiftJisPointer, 8272, 10716);
+          break;
+        case Kind::euc_jp:
+        case Kind::iso_2022_jp:
+          index_ = ReadIndex("EUC-JP", 0, kJis0208Rows, EucJpPointer);
+          break;
+        case Kind::euc_kr:
+          index_ = ReadIndex(name_, 0, 126 * 190, EucKrPointer);
+          break;
+        // https://encoding.spec.whatwg.org/#index-big5-pointer: without Hong Kong's extensions
+        // (the leads below 0xA1).
+        case Kind::big5:
+          index_ = ReadIndex(name_, (0xA1 - 0x81) * 157, 126 * 157, Big5Pointer);
+          break;
+        case Kind::gbk:
+        case Kind::gb18030:
+          index_ = ReadIndex("gb18030", 0, 126 * 190, Gb18030Pointer);
+          break;
+      }
+    }
+    return *index_;
+  }
+
+  // https://encoding.spec.whatwg.org/#index-gb18030-ranges-pointer for the Basic Multilingual
+  // Plane, read back from the four-byte forms (past it the pointer is linear).
+  const PointerIndex& FourByteIndex() const {
+    if (!four_byte_index_) {
+      four_byte_index_ = ReadIndex("gb18030", 0, 39420, Gb18030FourBytePointer);
+    }
+    return *four_byte_index_;
+  }
+
+  // The encoder's handler for one code point (not ISO-2022-JP's): false for an error.
+  bool EncodeOne(char32_t c, std::string& out) const {
+    if (c < 0x80) {
+      Push(out, c);
+      return true;
+    }
+    switch (kind_) {
+      case Kind::single_byte:
+        return Table(c, out, SingleBytePointer);
+      // https://encoding.spec.whatwg.org/#shift_jis-encoder
+      case Kind::shift_jis:
+        if (c == 0x80) return PushOne(out, 0x80);
+        if (c == 0xA5) return PushOne(out, 0x5C);
+        if (c == 0x203E) return PushOne(out, 0x7E);
+        if (c >= 0xFF61 && c <= 0xFF9F) return PushOne(out, c - 0xFF61 + 0xA1);
+        return Table(c == 0x2212 ? 0xFF0D : c, out, ShiftJisPointer);
+      // https://encoding.spec.whatwg.org/#euc-jp-encoder
+      case Kind::euc_jp:
+        if (c == 0xA5) return PushOne(out, 0x5C);
+        if (c == 0x203E) return PushOne(out, 0x7E);
+        if (c >= 0xFF61 && c <= 0xFF9F) {
+          Push(out, 0x8E);
+          Push(out, c - 0xFF61 + 0xA1);
+          return true;
+        }
+        return Table(c == 0x2212 ? 0xFF0D : c, out, EucJpPointer);
+      // https://encoding.spec.whatwg.org/#euc-kr-encoder
+      case Kind::euc_kr:
+        return Table(c, out, EucKrPointer);
+      // https://encoding.spec.whatwg.org/#big5-encoder: of the code points twice in the index,
+      // these take their last pointer.
+      case Kind::big5: {
+        const bool last =
+            c == 0x2550 || c == 0x255E || c == 0x2561 || c == 0x256A || c == 0x5341 || c == 0x5345;
+        const std::optional<std::uint32_t> pointer = Find(Index(), c, last);
+        if (!pointer) return false;
+        Big5Pointer(*pointer, out);
+        return true;
+      }
+      // https://encoding.spec.whatwg.org/#gb18030-encoder
+      case Kind::gbk:
+      case Kind::gb18030:
+        if (c == 0xE5E5) return false;
+        if (kind_ == Kind::gbk && c == 0x20AC) return PushOne(out, 0x80);
+        if (Table(c, out, Gb18030Pointer)) return true;
+        if (kind_ == Kind::gbk) return false;
+        if (c >= 0x10000) {
+          Gb18030FourBytePointer(189000 + (c - 0x10000), out);
+          return true;
+        }
+        if (const auto pointer = Find(FourByteIndex(), c)) {
+          Gb18030FourBytePointer(*pointer, out);
+          return true;
+        }
+        return false;
+      case Kind::iso_2022_jp:
+        break;
+    }
+    return false;
+  }
+
+  bool Table(char32_t c, std::string& out, BytesOfPointer bytes) const {
+    const std::optional<std::uint32_t> pointer = Find(Index(), c);
+    if (!pointer) return false;
+    bytes(*pointer, out);
+    return true;
+  }
+
+  // https://encoding.spec.whatwg.org/#iso-2022-jp-encoder: a code point "prepended" to the input
+  // is the same code point handled again in the state it left.
+  void EncodeIso2022Jp(char32_t c, Iso2022JpState& state, weburl::EncodedText& out) const {
+    std::string& bytes = out.bytes;
+    for (;;) {
+      const bool ascii_like = state == Iso2022JpState::ascii || state == Iso2022JpState::roman;
+      if (ascii_like && (c == 0x0E || c == 0x0F || c == 0x1B)) {
+        out.unencodable.emplace_back(bytes.size(), 0xFFFD);
+        return;
+      }
+      if (state == Iso2022JpState::ascii && c < 0x80) return Push(bytes, c);
+      if (state == Iso2022JpState::roman &&
+          ((c < 0x80 && c != 0x5C && c != 0x7E) || c == 0xA5 || c == 0x203E)) {
+        return Push(bytes, c < 0x80 ? c : c == 0xA5 ? 0x5C : 0x7E);
+      }
+      if (c < 0x80) {
+        bytes += "\x1B(B";
+        state = Iso2022JpState::ascii;
+        continue;
+      }
+      if (c == 0xA5 || c == 0x203E) {
+        bytes += "\x1B(J";
+        state = Iso2022JpState::roman;
+        continue;
+      }
+      char32_t mapped = c == 0x2212 ? 0xFF0D : c;
+      if (mapped >= 0xFF61 && mapped <= 0xFF9F) mapped = kIso2022JpKatakana[mapped - 0xFF61];
+      const std::optional<std::uint32_t> pointer = Find(Index(), mapped);
+      if (!pointer) {
+        if (state == Iso2022JpState::jis0208) {
+          bytes += "\x1B(B";
+          state = Iso2022JpState::ascii;
+          continue;
+        }
+        out.unencodable.emplace_back(bytes.size(), mapped);
+        return;
+      }
+      if (state != Iso2022JpState::jis0208) {
+        bytes += "\x1B$B";
+        state = Iso2022JpState::jis0208;
+        continue;
+      }
+      return Iso2022JpPointer(*pointer, bytes);
+    }
+  }
+
+  std::string name_;
+  Kind kind_;
+  mutable std::optional<PointerIndex> index_;
+  mutable std::optional<PointerIndex> four_byte_index_;
+};
+
+}  // namespace
+
+std::unique_ptr<weburl::QueryEncoding> QueryEncodingFor(std::string_view encoding) {
+  std::string_view name = encoding;
+  if (encoding != kBytesAsCodePoints) {
+    const auto found = EncodingForLabel(encoding);
+    if (!found) {
+      throw std::invalid_argument("Unknown character encoding: " + std::string(encoding));
+    }
+    name = *found;
+  }
+  // https://encoding.spec.whatwg.org/#get-an-output-encoding
+  if (name == "UTF-8" || name == "UTF-16BE" || name == "UTF-16LE" || name == "replacement") {
+    return nullptr;
+  }
+  constexpr std::pair<std::string_view, Kind> kMultiByte[] = {
+      {"Shift_JIS", Kind::shift_jis}, {"EUC-JP", Kind::euc_jp}, {"ISO-2022-JP", Kind::iso_2022_jp},
+      {"EUC-KR", Kind::euc_kr},       {"Big5", Kind::big5},     {"GBK", Kind::gbk},
+      {"gb18030", Kind::gb18030}};
+  Kind kind = Kind::single_byte;
+  for (const auto& [multi_byte_name, multi_byte_kind] : kMultiByte) {
+    if (name == multi_byte_name) kind = multi_byte_kind;
+  }
+  return std::make_unique<LegacyEncoding>(name, kind);
+}
+
+}  // namespace htmldoc
