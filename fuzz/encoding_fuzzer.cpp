@@ -3,11 +3,16 @@
 // library's IsValidUtf8; the header's other promises are checked alongside: the prescan names
 // a known encoding, the late-meta search starts with the prescan's answer, DecodeBody decodes
 // in the encoding DetermineEncoding picks and copies no body that is already its text, valid
-// UTF-8 decodes as UTF-8 to itself, and only an unknown label makes DecodeToUtf8 throw.
+// UTF-8 decodes as UTF-8 to itself, and only an unknown label makes DecodeToUtf8 throw. The
+// label's encoder writes back what its decoder read: each code point it encodes decodes to
+// itself (but for those the Standard's encoders map by hand), and a text it encodes whole, in
+// ISO-2022-JP's states too, decodes to itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +20,8 @@
 
 #include "htmldoc/encoding/detail.h"
 #include "htmldoc/encoding/encoding.h"
+#include "textutil/utf8.h"
+#include "weburl/url.h"
 
 namespace {
 
@@ -72,6 +79,64 @@ std::string_view TakeLine(std::string_view& rest) {
   return line;
 }
 
+// One encoder an encoding for the whole run: each reads its index once.
+const weburl::QueryEncoding* EncoderFor(std::string_view name) {
+  static std::map<std::string, std::unique_ptr<weburl::QueryEncoding>, std::less<>> encoders;
+  auto found = encoders.find(name);
+  if (found == encoders.end()) {
+    found = encoders.emplace(std::string(name), htmldoc::QueryEncodingFor(name)).first;
+  }
+  return found->second.get();
+}
+
+// The code points an encoder of the Standard writes as another's bytes.
+bool MappedByHand(char32_t c, std::string_view name) {
+  if (name == "Shift_JIS" || name == "EUC-JP") return c == 0xA5 || c == 0x203E || c == 0x2212;
+  if (name == "ISO-2022-JP") return c == 0x2212 || (c >= 0xFF61 && c <= 0xFF9F);
+  return false;
+}
+
+void CheckEncoder(std::string_view text, std::string_view name) {
+  const weburl::QueryEncoding* encoder = EncoderFor(name);
+  if (encoder == nullptr) return;
+  text = text.substr(0, 4096);
+  const std::vector<char32_t> code_points = textutil::CodePoints(text);
+  bool whole_round_trip = true;
+  for (std::size_t i = 0; i < code_points.size(); ++i) {
+    std::string one;
+    textutil::AppendUtf8(one, code_points[i]);
+    const weburl::EncodedText encoded = encoder->Encode(one);
+    if (!encoded.unencodable.empty()) {
+      if (encoded.unencodable.size() != 1 || !encoded.bytes.empty()) {
+        Fail("one code point the encoder lacks gave bytes or more errors");
+      }
+      whole_round_trip = false;
+      continue;
+    }
+    if (MappedByHand(code_points[i], name)) {
+      whole_round_trip = false;
+      continue;
+    }
+    const std::vector<char32_t> read =
+        textutil::CodePoints(htmldoc::detail::DecodeToUtf8(encoded.bytes, name));
+    if (read.size() != 1 || read[0] != code_points[i]) {
+      Fail("a code point the encoder wrote decodes to another");
+    }
+  }
+  const weburl::EncodedText encoded = encoder->Encode(text);
+  std::size_t previous = 0;
+  for (const auto& [offset, code_point] : encoded.unencodable) {
+    if (offset < previous || offset > encoded.bytes.size()) Fail("an error out of order");
+    previous = offset;
+  }
+  if (whole_round_trip) {
+    if (!encoded.unencodable.empty()) Fail("the text had an error its code points had not");
+    if (htmldoc::detail::DecodeToUtf8(encoded.bytes, name) != text) {
+      Fail("the encoded text decodes to another");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -122,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!labelled && label != htmldoc::kBytesAsCodePoints) Fail("an unknown label was accepted");
   if (!IsWellFormedUtf8(decoded)) Fail("DecodeToUtf8 gave invalid UTF-8");
+  CheckEncoder(decoded, labelled ? *labelled : label);
   if (labelled && *labelled == "UTF-8" && valid &&
       decoded != (body.starts_with("\xEF\xBB\xBF") ? body.substr(3) : body)) {
     Fail("valid UTF-8 did not decode to itself");

@@ -189,6 +189,15 @@ def hostile_pages():
         b"<meta charset=big5><img src=\x87\x40\xfe\xfe>",
         b"<meta charset=euc-kr><img src=\xb0\xa1\xc8\xfe>",
         b"<?xml version='1.0' encoding='iso-8859-2'?><a href=\xa1>",
+        # Queries a document's encoding writes (its expansions and every kind resolved).
+        b"<meta charset=shift_jis><base href='?\x93\xfa'><a href='?q=\x93\xfa&#9731;&yen;'>"
+        b"<img srcset='i?\x82\xa0 1x'>",
+        b"<meta charset=iso-2022-jp><a href='?\x1b$B$\"\x1b(J\\\x1b(B&#xff61;&#x0e;'>",
+        b"<meta charset=gb18030><a href='?\x81\x30\x81\x30\xa2\xe3&#xe5e5;'><body background=?\x80>",
+        b"<meta charset=big5><a href='http://h/?\xa4\x40\xf9\xf9&#x2550;&#xca;'>",
+        b"<meta charset=euc-kr><a href='?\xa2\xe8\xb0\xa1'><form action='ws://h/?\xb0\xa1'>",
+        b"<meta charset=euc-jp><a href='?\x8e\xb1\xa1\xdd&minus;'>",
+        b"<meta charset=x-user-defined><a href='?\x80&eacute;'>",
         b"<!-- " + b"x" * 1100 + b" --><meta charset=koi8-r><a href=\xc1>",
         b"<meta charset='", b"<meta", b"<meta charset=", b"<meta http-equiv=\"content-type\" content=\"charset",
         b"\xef\xbb\xbf<a href=bom.htm>",
@@ -366,6 +375,13 @@ def main():
                        ("http://h/", "http://B\u00fccher\u3002example/"),
                        ("http://h/", "http://a.b\u200d/"), ("http://h/", "  \t/a b\n")]:
         weburl.add(f"{base}\n{link}")
+    # Queries beyond ASCII, which a document's encoding writes (the fuzzer picks it by length).
+    for link in ["?q=\u65e5\u672c", "x?\u00a5\u203e\u2212\uff71#\u65e5", "?\x0e\x0f\x1bx\uff61",
+                 "?\u2603\ufffd\u20ac\u0080", "?\uac00\uac02\u327e\u0e44", "?\u4e00\u2550\u00ca",
+                 "?\ue5e5\U00010000\uffff", "?\uf780\u00e9\u0142", "ws://h/?\u65e5",
+                 "file:///C:/a?\u65e5", "x://h/?\u65e5", "?a'b\"<>\u65e5"]:
+        for pad in range(14):
+            weburl.add(f"http://h/p?x\n{link}" + "#" * (pad > 0) + "p" * max(pad - 1, 0))
     # The addresses of the conformance data, against a page address.
     values = set()
     for text in tree_texts:

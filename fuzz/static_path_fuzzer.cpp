@@ -71,12 +71,13 @@ void CheckResultText(linkcollect::LinkList& list, const char* which) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  // WritePage's steps, with the text kept for the position checks below, and source positions
-  // noted (which the walks without an observer never read).
+  // The page as WritePage reads it (its expansions in its encoding), with source positions noted
+  // (which the walks without an observer never read); the text, decoded the same way again, for
+  // the position checks below.
   const htmldoc::PageText text = htmldoc::DecodeBody(bytes, "text/html");
   htmldoc::HTMLDocument document;
   document.set_source_positions(true);
-  document.write(text.view());
+  document.WritePage(bytes, "text/html");
   linkcollect::LinkList links = linkcollect::CollectLinks(
       document, kPageAddress, 0, "BACKGROUND", [] { return true; }, [] {});
   CheckResultText(links, "the page's links");
