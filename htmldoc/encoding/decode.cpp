@@ -1,4 +1,4 @@
-// DecodeToUtf8: from an encoding's name to its decoder.
+// An encoding's canonical name, and DecodeToUtf8: from the name to its decoder.
 #include <stdexcept>
 
 #include "htmldoc/encoding/detail.h"
@@ -7,16 +7,16 @@
 
 namespace htmldoc::detail {
 
+std::string_view CanonicalName(std::string_view encoding) {
+  if (encoding == kBytesAsCodePoints) return encoding;
+  // Every canonical name is also one of its encoding's labels.
+  const auto found = EncodingForLabel(encoding);
+  if (!found) throw std::invalid_argument("Unknown character encoding: " + std::string(encoding));
+  return *found;
+}
+
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
-  std::string_view name = encoding;
-  if (encoding != kBytesAsCodePoints) {
-    // Every canonical name is also one of its encoding's labels.
-    const auto found = EncodingForLabel(encoding);
-    if (!found) {
-      throw std::invalid_argument("Unknown character encoding: " + std::string(encoding));
-    }
-    name = *found;
-  }
+  const std::string_view name = CanonicalName(encoding);
   if (const auto bom = EncodingFromBom(bytes); bom && *bom == name) {
     bytes.remove_prefix(name == "UTF-8" ? 3 : 2);
   }

@@ -10,6 +10,10 @@
 
 namespace htmldoc::detail {
 
+// The canonical name of `encoding` (a canonical name, a label, or kBytesAsCodePoints, which is its
+// own); throws std::invalid_argument for an unknown one.
+std::string_view CanonicalName(std::string_view encoding);
+
 // The bytes decoded as `encoding` (a canonical name, a label, or kBytesAsCodePoints) into valid
 // UTF-8; a byte order mark of that same encoding at the start is dropped. Each invalid or
 // unmappable sequence becomes one U+FFFD and decoding goes on after it, as the Encoding

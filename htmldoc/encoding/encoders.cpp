@@ -34,33 +34,28 @@ bool PushOne(std::string& out, std::uint32_t byte) {
 // The bytes each encoding's decoder reads as the pointer (the inverse of its arithmetic).
 void SingleBytePointer(std::uint32_t pointer, std::string& out) { Push(out, 0x80 + pointer); }
 
-void ShiftJisPointer(std::uint32_t pointer, std::string& out) {
-  const std::uint32_t lead = pointer / 188;
-  const std::uint32_t trail = pointer % 188;
-  Push(out, lead + (lead < 0x1F ? 0x81 : 0xC1));
-  Push(out, trail + (trail < 0x3F ? 0x40 : 0x41));
-}
+// A two-byte form: the lead's number is pointer / trails, the trail's pointer % trails; each
+// byte is its number plus an offset, or plus another from a cut on.
+struct PairForm {
+  std::uint32_t trails;
+  std::uint32_t lead_offset, lead_cut, lead_offset_from_cut;
+  std::uint32_t trail_offset, trail_cut, trail_offset_from_cut;
+};
 
-void EucJpPointer(std::uint32_t pointer, std::string& out) {
-  Push(out, pointer / 94 + 0xA1);
-  Push(out, pointer % 94 + 0xA1);
-}
+constexpr std::uint32_t kNoCut = 0x100;
+constexpr PairForm kShiftJisPair{188, 0x81, 0x1F, 0xC1, 0x40, 0x3F, 0x41};
+constexpr PairForm kEucJpPair{94, 0xA1, kNoCut, 0, 0xA1, kNoCut, 0};
+constexpr PairForm kIso2022JpPair{94, 0x21, kNoCut, 0, 0x21, kNoCut, 0};
+constexpr PairForm kEucKrPair{190, 0x81, kNoCut, 0, 0x41, kNoCut, 0};
+constexpr PairForm kGb18030Pair{190, 0x81, kNoCut, 0, 0x40, 0x3F, 0x41};
+constexpr PairForm kBig5Pair{157, 0x81, kNoCut, 0, 0x40, 0x3F, 0x62};
 
-void Iso2022JpPointer(std::uint32_t pointer, std::string& out) {
-  Push(out, pointer / 94 + 0x21);
-  Push(out, pointer % 94 + 0x21);
-}
-
-// EUC-KR's, and gb18030's two-byte form with its own trail offset.
-void EucKrPointer(std::uint32_t pointer, std::string& out) {
-  Push(out, pointer / 190 + 0x81);
-  Push(out, pointer % 190 + 0x41);
-}
-
-void Gb18030Pointer(std::uint32_t pointer, std::string& out) {
-  const std::uint32_t trail = pointer % 190;
-  Push(out, pointer / 190 + 0x81);
-  Push(out, trail + (trail < 0x3F ? 0x40 : 0x41));
+template <const PairForm& form>
+void PairPointer(std::uint32_t pointer, std::string& out) {
+  const std::uint32_t lead = pointer / form.trails;
+  const std::uint32_t trail = pointer % form.trails;
+  Push(out, lead + (lead < form.lead_cut ? form.lead_offset : form.lead_offset_from_cut));
+  Push(out, trail + (trail < form.trail_cut ? form.trail_offset : form.trail_offset_from_cut));
 }
 
 void Gb18030FourBytePointer(std::uint32_t pointer, std::string& out) {
@@ -70,12 +65,6 @@ void Gb18030FourBytePointer(std::uint32_t pointer, std::string& out) {
   pointer %= 10 * 126;
   Push(out, pointer / 10 + 0x81);
   Push(out, pointer % 10 + 0x30);
-}
-
-void Big5Pointer(std::uint32_t pointer, std::string& out) {
-  const std::uint32_t trail = pointer % 157;
-  Push(out, pointer / 157 + 0x81);
-  Push(out, trail + (trail < 0x3F ? 0x40 : 0x62));
 }
 
 // The pointers [first, end) that `decoder` reads as one code point, skipping [skip_first,
@@ -170,23 +159,23 @@ class LegacyEncoding final : public weburl::QueryEncoding {
         // extensions, whose characters are found again further on; nor the user-defined area,
         // which the decoder maps to private use without the index.
         case Kind::shift_jis:
-          index_ = ReadIndex(name_, 0, 60 * 188, ShiftJisPointer, 8272, 10716);
+          index_ = ReadIndex(name_, 0, 60 * 188, PairPointer<kShiftJisPair>, 8272, 10716);
           break;
         case Kind::euc_jp:
         case Kind::iso_2022_jp:
-          index_ = ReadIndex("EUC-JP", 0, kJis0208Rows, EucJpPointer);
+          index_ = ReadIndex("EUC-JP", 0, kJis0208Rows, PairPointer<kEucJpPair>);
           break;
         case Kind::euc_kr:
-          index_ = ReadIndex(name_, 0, 126 * 190, EucKrPointer);
+          index_ = ReadIndex(name_, 0, 126 * 190, PairPointer<kEucKrPair>);
           break;
         // https://encoding.spec.whatwg.org/#index-big5-pointer: without Hong Kong's extensions
         // (the leads below 0xA1).
         case Kind::big5:
-          index_ = ReadIndex(name_, (0xA1 - 0x81) * 157, 126 * 157, Big5Pointer);
+          index_ = ReadIndex(name_, (0xA1 - 0x81) * 157, 126 * 157, PairPointer<kBig5Pair>);
           break;
         case Kind::gbk:
         case Kind::gb18030:
-          index_ = ReadIndex("gb18030", 0, 126 * 190, Gb18030Pointer);
+          index_ = ReadIndex("gb18030", 0, 126 * 190, PairPointer<kGb18030Pair>);
           break;
       }
     }
@@ -217,7 +206,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
         if (c == 0xA5) return PushOne(out, 0x5C);
         if (c == 0x203E) return PushOne(out, 0x7E);
         if (c >= 0xFF61 && c <= 0xFF9F) return PushOne(out, c - 0xFF61 + 0xA1);
-        return Table(c == 0x2212 ? 0xFF0D : c, out, ShiftJisPointer);
+        return Table(c == 0x2212 ? 0xFF0D : c, out, PairPointer<kShiftJisPair>);
       // https://encoding.spec.whatwg.org/#euc-jp-encoder
       case Kind::euc_jp:
         if (c == 0xA5) return PushOne(out, 0x5C);
@@ -227,10 +216,10 @@ class LegacyEncoding final : public weburl::QueryEncoding {
           Push(out, c - 0xFF61 + 0xA1);
           return true;
         }
-        return Table(c == 0x2212 ? 0xFF0D : c, out, EucJpPointer);
+        return Table(c == 0x2212 ? 0xFF0D : c, out, PairPointer<kEucJpPair>);
       // https://encoding.spec.whatwg.org/#euc-kr-encoder
       case Kind::euc_kr:
-        return Table(c, out, EucKrPointer);
+        return Table(c, out, PairPointer<kEucKrPair>);
       // https://encoding.spec.whatwg.org/#big5-encoder: of the code points twice in the index,
       // these take their last pointer.
       case Kind::big5: {
@@ -238,7 +227,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
             c == 0x2550 || c == 0x255E || c == 0x2561 || c == 0x256A || c == 0x5341 || c == 0x5345;
         const std::optional<std::uint32_t> pointer = Find(Index(), c, last);
         if (!pointer) return false;
-        Big5Pointer(*pointer, out);
+        PairPointer<kBig5Pair>(*pointer, out);
         return true;
       }
       // https://encoding.spec.whatwg.org/#gb18030-encoder
@@ -246,7 +235,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
       case Kind::gb18030:
         if (c == 0xE5E5) return false;
         if (kind_ == Kind::gbk && c == 0x20AC) return PushOne(out, 0x80);
-        if (Table(c, out, Gb18030Pointer)) return true;
+        if (Table(c, out, PairPointer<kGb18030Pair>)) return true;
         if (kind_ == Kind::gbk) return false;
         if (c >= 0x10000) {
           Gb18030FourBytePointer(189000 + (c - 0x10000), out);
@@ -312,7 +301,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
         state = Iso2022JpState::jis0208;
         continue;
       }
-      return Iso2022JpPointer(*pointer, bytes);
+      return PairPointer<kIso2022JpPair>(*pointer, bytes);
     }
   }
 
@@ -325,14 +314,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
 }  // namespace
 
 std::unique_ptr<weburl::QueryEncoding> QueryEncodingFor(std::string_view encoding) {
-  std::string_view name = encoding;
-  if (encoding != kBytesAsCodePoints) {
-    const auto found = EncodingForLabel(encoding);
-    if (!found) {
-      throw std::invalid_argument("Unknown character encoding: " + std::string(encoding));
-    }
-    name = *found;
-  }
+  const std::string_view name = detail::CanonicalName(encoding);
   // https://encoding.spec.whatwg.org/#get-an-output-encoding
   if (name == "UTF-8" || name == "UTF-16BE" || name == "UTF-16LE" || name == "replacement") {
     return nullptr;
