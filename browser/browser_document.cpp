@@ -419,6 +419,8 @@ std::string BrowserDocument::Evaluate(const char* script) const {
 
 std::string BrowserDocument::readyState() const { return Evaluate(detail::kReadyStateScript); }
 
+std::string BrowserDocument::characterSet() const { return Evaluate("document.characterSet"); }
+
 bool BrowserDocument::IsHTMLDocument() const {
   return Evaluate(detail::kIsHTMLDocumentScript) == "true";
 }

@@ -45,6 +45,8 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
 
   // The page's document.readyState: "loading", "interactive" or "complete".
   std::string readyState() const;
+  // The encoding the page's document is in: document.characterSet ("UTF-8", "Shift_JIS", ...).
+  std::string characterSet() const;
 
   // Whether the page holds an HTML document: one of the HTML kind (pages, and the documents
   // the browser builds for text and images), or an XHTML one; not XML or SVG.

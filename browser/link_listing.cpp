@@ -151,6 +151,7 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   // A page of this many links held hundreds of megabytes in its process, which the process keeps
   // for the pages after it (an 18 MB page: 2.0 GB, then 2.8 GB after the next run of it).
   if (listing.links.size() >= kLargeListing) browser.RenewPageProcessAtNextNavigation();
+  if (host.character_set) listing.character_set = html_document.characterSet();
   return listing;
 }
 

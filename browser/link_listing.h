@@ -48,6 +48,8 @@ struct ListingHost {
   bool shadow_roots = false;
   // The walk of every kind of address (CollectAllLinks) instead of the seven kinds.
   bool all_kinds = false;
+  // The listing also tells the document's encoding (Listing::character_set).
+  bool character_set = false;
 };
 
 // A listing of this many links or more came from a large page, whose snapshot has taken hundreds
@@ -66,6 +68,8 @@ struct Listing {
   // first, and the page's process was ended after the walk).
   bool complete = true;
   linkcollect::LinkList links;
+  // With ListingHost::character_set, the document's encoding as the browser names it.
+  std::string character_set;
 };
 
 // Lists the links of the page at `address` in the browser: the walk over the document with the

@@ -62,6 +62,9 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::vector<std::optional<std::string>> resolveURLs(
       const std::vector<std::string>& addresses) const override;
 
+  // The encoding the page's queries are written in (see WritePage); nullptr: UTF-8.
+  const weburl::QueryEncoding* query_encoding() const { return query_encoding_.get(); }
+
   // The same elements, for tests and benchmarks.
   std::size_t element_count() const;
   const Element& element(std::size_t index) const;

@@ -18,7 +18,8 @@ linkcollect::LinkObserver LinkRecords::Observer() {
   };
 }
 
-int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls) const {
+int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls,
+                       const weburl::QueryEncoding* encoding) const {
   if (links.empty()) {
     Complain(std::string(linkcollect::kNoLinksMessage));
     return kNoLinks;
@@ -26,7 +27,7 @@ int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls) const {
   std::string out;
   std::unordered_set<std::string> seen;
   for (std::size_t i = 0; i < links.size() && i < records_.size(); ++i) {
-    const std::string url = as_urls ? WrittenAsUrl(links[i]) : links[i];
+    const std::string url = as_urls ? WrittenAsUrl(links[i], encoding) : links[i];
     if (!seen.insert(url).second) continue;
     const Record& record = records_[i];
     out += "{\"url\":";

@@ -8,6 +8,7 @@
 
 #include "linkcollect/collect_links.h"
 #include "linkcollect/link_list.h"
+#include "weburl/url.h"
 
 namespace listlinks {
 
@@ -23,7 +24,8 @@ class LinkRecords {
   // left out) and gives the exit status as PrintLinks does. "line" and "column" are null where
   // the document does not know the attribute's position (the browser's, a <style> element's
   // text).
-  int Print(linkcollect::LinkList& links, bool as_urls) const;
+  int Print(linkcollect::LinkList& links, bool as_urls,
+            const weburl::QueryEncoding* encoding = nullptr) const;
 
  private:
   struct Record {

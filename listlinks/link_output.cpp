@@ -25,7 +25,9 @@ std::string ShownSource(std::string_view source) {
   return std::string(source);
 }
 
-std::string WrittenAsUrl(const std::string& link) { return weburl::Resolve(link).value_or(link); }
+std::string WrittenAsUrl(const std::string& link, const weburl::QueryEncoding* encoding) {
+  return weburl::Resolve(link, nullptr, encoding).value_or(link);
+}
 
 bool WriteOut(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
@@ -36,14 +38,14 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
-int PrintLinks(linkcollect::LinkList& links, bool as_urls) {
+int PrintLinks(linkcollect::LinkList& links, bool as_urls, const weburl::QueryEncoding* encoding) {
   if (links.empty()) {
     Complain(std::string(linkcollect::kNoLinksMessage));
     return kNoLinks;
   }
   if (as_urls) {
     linkcollect::LinkList written;
-    for (const std::string& link : links.entries()) written.Append(WrittenAsUrl(link));
+    for (const std::string& link : links.entries()) written.Append(WrittenAsUrl(link, encoding));
     links = std::move(written);
   }
   // The repeats go as LinkResultText removes them; its CR LF text is not needed here.

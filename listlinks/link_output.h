@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "linkcollect/link_list.h"
+#include "weburl/url.h"
 
 namespace listlinks {
 
@@ -29,10 +30,12 @@ bool WriteOut(std::string_view text);
 // Writes the list without repeats, one link a line, and gives the exit status: kNoLinks (with
 // the no-links message on standard error) for an empty list, kFailure when output is lost. With
 // as_urls (absolute links), each that parses as a URL is written as the URL Standard's
-// serializer writes it: a space as %20, an international host in Punycode.
-int PrintLinks(linkcollect::LinkList& links, bool as_urls);
+// serializer writes it: a space as %20, an international host in Punycode, the query in the
+// page's encoding (nullptr: UTF-8).
+int PrintLinks(linkcollect::LinkList& links, bool as_urls,
+               const weburl::QueryEncoding* encoding = nullptr);
 
 // An absolute link as PrintLinks writes it with as_urls: serialized where it parses as a URL.
-std::string WrittenAsUrl(const std::string& link);
+std::string WrittenAsUrl(const std::string& link, const weburl::QueryEncoding* encoding);
 
 }  // namespace listlinks

@@ -153,8 +153,8 @@ int Run(const listlinks::Options& options, char* const argv[]) {
                 document, page_address, flags, absolute, [] {}, on_link)
           : linkcollect::CollectLinks(
                 document, page_address, flags, "BACKGROUND", absolute, [] {}, on_link));
-  if (options.json) return records.Print(links, options.absolute);
-  return listlinks::PrintLinks(links, options.absolute);
+  if (options.json) return records.Print(links, options.absolute, document.query_encoding());
+  return listlinks::PrintLinks(links, options.absolute, document.query_encoding());
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "browser/link_listing.h"
+#include "htmldoc/encoding/encoding.h"
 #include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
 #include "listlinks/options.h"
@@ -68,7 +71,8 @@ int Render(const listlinks::Options& options) {
                       .most = std::chrono::milliseconds(options.settle_max_ms),
                       .scroll = options.scroll},
            .shadow_roots = options.shadow_roots,
-           .all_kinds = options.all_kinds});
+           .all_kinds = options.all_kinds,
+           .character_set = options.absolute});
     } catch (...) {
       // The reason the page did not load comes first.
       if (!strip.load_failure()) throw;
@@ -94,8 +98,17 @@ int Render(const listlinks::Options& options) {
       break;
   }
   linkcollect::LinkList links = listing.links;
-  if (options.json) return records.Print(links, options.absolute);
-  return listlinks::PrintLinks(links, options.absolute);
+  // -a writes a query in the document's encoding, as our own documents do.
+  std::unique_ptr<weburl::QueryEncoding> encoding;
+  if (options.absolute) {
+    try {
+      encoding = htmldoc::QueryEncodingFor(listing.character_set);
+    } catch (const std::invalid_argument&) {
+      // A name the Encoding Standard does not know: UTF-8.
+    }
+  }
+  if (options.json) return records.Print(links, options.absolute, encoding.get());
+  return listlinks::PrintLinks(links, options.absolute, encoding.get());
 }
 
 }  // namespace

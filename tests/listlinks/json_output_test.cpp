@@ -169,13 +169,15 @@ TEST_F(JsonOutputTest, EveryKindSaysWhereItCameFrom) {
                  }));
 }
 
-// resolved (and --expand) write a special URL's query in the page's encoding, as a browser sends
-// it: a declared one, a byte order mark's, or the bytes-as-code-points of a page that declares
-// none and is not UTF-8; the path and the fragment stay UTF-8, and so do ws: and UTF-16.
+// resolved (and --expand, and -a for links already absolute) write a special URL's query in the
+// page's encoding, as a browser sends it: a declared one, a byte order mark's, or the
+// bytes-as-code-points of a page that declares none and is not UTF-8; the path and the fragment
+// stay UTF-8, and so do ws: and UTF-16.
 TEST_F(JsonOutputTest, TheQueryIsInThePagesEncoding) {
   struct Case {
     std::string what, page;
     std::vector<std::string> resolved;
+    bool absolute_links = false;  // -a writes the same lines
   };
   // A UTF-16LE page with a byte order mark, of text in ISO-8859-1.
   std::string utf16 = "\xFF\xFE";
@@ -187,10 +189,12 @@ TEST_F(JsonOutputTest, TheQueryIsInThePagesEncoding) {
        {"http://h/%E6%97%A5/x?q=%93%FA%96{#%E6%97%A5", "http://h/%E6%97%A5/?%26%239731%3B\\"}},
       {"EUC-KR, ws: in UTF-8",
        "<meta charset=euc-kr><a href='http://h/?\xB0\xA1'><a href='ws://h/?\xB0\xA1'>",
-       {"http://h/?%B0%A1", "ws://h/?%EA%B0%80"}},
+       {"http://h/?%B0%A1", "ws://h/?%EA%B0%80"},
+       true},
       {"windows-1252",
        "<meta charset=windows-1252><a href='http://h/?\x80\xE9'>",
-       {"http://h/?%80%E9"}},
+       {"http://h/?%80%E9"},
+       true},
       {"undeclared, not UTF-8", "<base href='http://h/'><a href='?\xE9'>", {"http://h/?%E9"}},
       {"UTF-16LE", utf16, {"http://h/?%C3%A9"}},
   };
@@ -208,6 +212,9 @@ TEST_F(JsonOutputTest, TheQueryIsInThePagesEncoding) {
     }
     EXPECT_EQ(got, c.resolved);
     EXPECT_EQ(listlinks_testing::RunListLinks({"--expand", page}, "/dev/null", dir_).out, lines);
+    if (c.absolute_links) {
+      EXPECT_EQ(listlinks_testing::RunListLinks({"-a", page}, "/dev/null", dir_).out, lines);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "../listlinks/run_listlinks.h"
 #include "../pagelinks/pagelinks_test_support.h"
 #include "fetchlinks/form1.h"
+#include "htmldoc/encoding/encoding.h"
 #include "pagelinks/form1.h"
 #include "tests/support/missing_data.h"
 #include "tests/support/read_file.h"
@@ -106,6 +107,28 @@ void ServeRenderedPages(pagelinks_testing::PageServer& server, Change change) {
   server.Start();
 }
 
+// The encoding a page of RenderedPages() writes its queries in, as its bytes decide it (the server
+// names none).
+std::unique_ptr<weburl::QueryEncoding> PageQueryEncoding(const std::string& page) {
+  std::filesystem::path file;
+  if (page.starts_with("/real/")) {
+    file = test_data::RealPagesFolder() / page.substr(6);
+  } else {
+    std::string path;  // below /site/, percent-decoded
+    for (std::size_t i = 6; i < page.size(); ++i) {
+      if (page[i] == '%' && i + 2 < page.size()) {
+        path += static_cast<char>(std::stoi(page.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        path += page[i];
+      }
+    }
+    file = std::filesystem::path(EXAMPLES_SITE) / path;
+  }
+  return htmldoc::QueryEncodingFor(
+      htmldoc::DetermineEncoding(test_files::ReadFile(file), "text/html"));
+}
+
 class WindowAndShellTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WindowAndShellTest, GiveTheSameLines) {
@@ -113,6 +136,7 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
   pagelinks_testing::PageServer server;
   ServeRenderedPages(server, [](std::string page) { return page; });
   const std::string address = server.Url(GetParam());
+  const std::unique_ptr<weburl::QueryEncoding> encoding = PageQueryEncoding(GetParam());
   pagelinks::TForm1 window;
   window.present();
   const std::filesystem::path dir =
@@ -140,15 +164,15 @@ TEST_P(WindowAndShellTest, GiveTheSameLines) {
       }
       EXPECT_EQ(shell.status, 0) << shell.err;
       // The shell writes absolute links as the URL Standard's serializer writes them (a space
-      // as %20, "http://h" as "http://h/"), the window as AbsoluteURL gives them; the repeats
-      // go after that.
+      // as %20, "http://h" as "http://h/", the query in the page's encoding), the window as
+      // AbsoluteURL gives them; the repeats go after that.
       std::string lines;
       std::set<std::string> seen;
       for (std::size_t at = 0; at < memo.size();) {
         std::size_t end = memo.find("\r\n", at);
         if (end == std::string::npos) end = memo.size();
         std::string line = memo.substr(at, end - at);
-        if (absolute) line = weburl::Resolve(line).value_or(line);
+        if (absolute) line = weburl::Resolve(line, nullptr, encoding.get()).value_or(line);
         if (seen.insert(line).second) lines += line + "\n";
         at = end + 2;
       }
