@@ -25,7 +25,7 @@ PROFILE_DIR := $(abspath $(BUILD_DIR))/profile
 PROFILE_BUILD := $(BUILD_DIR)/profile-generate
 PROFILE_STAMP := $(PROFILE_BUILD)/trained
 # What listlinks is built from, and the training itself.
-PROFILED_SOURCES := $(shell find CMakeLists.txt textutil linkcollect htmldoc download listlinks \
+PROFILED_SOURCES := $(shell find CMakeLists.txt textutil linkcollect weburl htmldoc download listlinks \
 	scripts/train-profile scripts/generate_large_page.py examples/site -type f)
 
 $(PROFILE_STAMP): $(PROFILED_SOURCES) | $(DEPS_STAMP)
