@@ -5,8 +5,11 @@
 // encoder passes over, the code points it maps by hand, ISO-2022-JP's states) is the Standard's.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
