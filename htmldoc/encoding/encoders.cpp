@@ -70,6 +70,17 @@ void Gb18030FourBytePointer(std::uint32_t pointer, std::string& out) {
   Push(out, pointer % 10 + 0x30);
 }
 
+// The one code point of a line of valid UTF-8 (as decoded text is); 0 when it holds none or more.
+char32_t OnlyCodePoint(std::string_view line) {
+  if (line.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(line[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (line.size() != length) return 0;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (line[k] & 0x3F);
+  return c;
+}
+
 // The pointers [first, end) that `decoder` reads as one code point, skipping [skip_first,
 // skip_end). Every pointer's bytes are decoded in one call, each followed by a line feed, which is
 // no byte of any pointer and which no decoder takes into an error before it.
@@ -77,27 +88,28 @@ PointerIndex ReadIndex(std::string_view decoder, std::uint32_t first, std::uint3
                        BytesOfPointer bytes, std::uint32_t skip_first = 0,
                        std::uint32_t skip_end = 0) {
   std::string input;
+  input.reserve(5 * (end - first));
   for (std::uint32_t pointer = first; pointer < end; ++pointer) {
     bytes(pointer, input);
     input += '\n';
   }
   const std::string decoded = detail::DecodeToUtf8(input, decoder);
   PointerIndex index;
+  index.reserve(end - first);
   std::uint32_t pointer = first;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     if (decoded[i] != '\n') continue;
-    const std::vector<char32_t> line =
-        textutil::CodePoints(std::string_view(decoded).substr(line_start, i - line_start));
-    if (line.size() == 1 && line[0] != 0xFFFD && (pointer < skip_first || pointer >= skip_end)) {
-      index.emplace_back(line[0], pointer);
+    const char32_t c = OnlyCodePoint(std::string_view(decoded).substr(line_start, i - line_start));
+    if (c != 0 && c != 0xFFFD && (pointer < skip_first || pointer >= skip_end)) {
+      index.emplace_back(c, pointer);
     }
     ++pointer;
     line_start = i + 1;
   }
   if (pointer != end) throw std::logic_error("The index of " + std::string(decoder) + " is torn");
-  std::stable_sort(index.begin(), index.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By code point, and a code point's pointers in order.
+  std::sort(index.begin(), index.end());
   return index;
 }
 
