@@ -99,7 +99,8 @@ bool MappedByHand(char32_t c, std::string_view name) {
 void CheckEncoder(std::string_view text, std::string_view name) {
   const weburl::QueryEncoding* encoder = EncoderFor(name);
   if (encoder == nullptr) return;
-  text = text.substr(0, 4096);
+  // Every code point of a text this long goes through the encoder and the decoder on its own.
+  text = text.substr(0, 1024);
   const std::vector<char32_t> code_points = textutil::CodePoints(text);
   bool whole_round_trip = true;
   for (std::size_t i = 0; i < code_points.size(); ++i) {
