@@ -240,10 +240,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
       case Kind::big5: {
         const bool last =
             c == 0x2550 || c == 0x255E || c == 0x2561 || c == 0x256A || c == 0x5341 || c == 0x5345;
-        const std::optional<std::uint32_t> pointer = Find(Index(), c, last);
-        if (!pointer) return false;
-        PairPointer<kBig5Pair>(*pointer, out);
-        return true;
+        return Write(Index(), c, out, PairPointer<kBig5Pair>, last);
       }
       // https://encoding.spec.whatwg.org/#gb18030-encoder
       case Kind::gbk:
@@ -256,11 +253,7 @@ class LegacyEncoding final : public weburl::QueryEncoding {
           Gb18030FourBytePointer(189000 + (c - 0x10000), out);
           return true;
         }
-        if (const auto pointer = Find(FourByteIndex(), c)) {
-          Gb18030FourBytePointer(*pointer, out);
-          return true;
-        }
-        return false;
+        return Write(FourByteIndex(), c, out, Gb18030FourBytePointer);
       case Kind::iso_2022_jp:
         break;
     }
@@ -268,7 +261,13 @@ class LegacyEncoding final : public weburl::QueryEncoding {
   }
 
   bool Table(char32_t c, std::string& out, BytesOfPointer bytes) const {
-    const std::optional<std::uint32_t> pointer = Find(Index(), c);
+    return Write(Index(), c, out, bytes);
+  }
+
+  // The bytes of the code point's pointer in `index` (Find's); false where it has none.
+  static bool Write(const PointerIndex& index, char32_t c, std::string& out, BytesOfPointer bytes,
+                    bool last = false) {
+    const std::optional<std::uint32_t> pointer = Find(index, c, last);
     if (!pointer) return false;
     bytes(*pointer, out);
     return true;
