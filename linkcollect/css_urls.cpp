@@ -16,7 +16,18 @@ using textutil::IsAsciiHexDigit;
 // CSS Syntax Level 3's.
 class CssTokenizer {
  public:
-  enum class Type { end, whitespace, string, url, function, at_keyword, other };
+  enum class Type {
+    end,
+    whitespace,
+    string,
+    url,
+    function,  // its name and "("
+    at_keyword,
+    open,   // "(", "[" or "{", in value
+    close,  // ")", "]" or "}", in value
+    semicolon,
+    other
+  };
   struct Token {
     Type type = Type::end;
     std::string value;  // strings, URLs; the name of functions and at-keywords
@@ -63,11 +74,21 @@ class CssTokenizer {
       ++position_;
       return {Type::other, {}};
     }
+    if (c == '(' || c == '[' || c == '{' || c == ')' || c == ']' || c == '}') {
+      ++position_;
+      const bool opens = c == '(' || c == '[' || c == '{';
+      return {opens ? Type::open : Type::close, std::string(1, static_cast<char>(c))};
+    }
+    if (c == ';') {
+      ++position_;
+      return {Type::semicolon, {}};
+    }
     if (c == '-') {
       if (StartsNumber(c, Peek(1), Peek(2))) return ConsumeNumeric();
       if (Peek(1) == '-' && Peek(2) == '>') {
+        // CDC, like CDO below, plays no part in finding addresses: it separates as whitespace.
         position_ += 3;
-        return {Type::other, {}};
+        return {Type::whitespace, {}};
       }
       if (StartsIdentSequence(c, Peek(1), Peek(2))) return ConsumeIdentLike();
       ++position_;
@@ -75,7 +96,7 @@ class CssTokenizer {
     }
     if (c == '<' && text_.compare(position_, 4, "<!--") == 0) {
       position_ += 4;
-      return {Type::other, {}};
+      return {Type::whitespace, {}};
     }
     if (c == '@') {
       ++position_;
@@ -284,36 +305,166 @@ class CssTokenizer {
   std::size_t position_ = 0;
 };
 
-}  // namespace
+// Reads a text's tokens and keeps the addresses that a browser fetches, by CSS Syntax Level 3's
+// blocks (5.4 Parser algorithms) and the rules of CSS Cascade Level 4's @import (section 2.1):
+// an @import counts only at the top level, before any rule other than @charset, @layer
+// statements and other @imports; @namespace names no resource.
+class AddressFinder {
+ public:
+  explicit AddressFinder(std::string_view css) : tokenizer_(css) {}
 
-std::vector<std::string> CssUrls(std::string_view css) {
-  std::vector<std::string> urls;
-  CssTokenizer tokenizer(css);
-  using Type = CssTokenizer::Type;
-  std::optional<CssTokenizer::Token> pending;
-  for (;;) {
-    CssTokenizer::Token token = pending ? std::move(*pending) : tokenizer.Next();
-    pending.reset();
-    if (token.type == Type::end) return urls;
-    if (token.type == Type::url) {
-      urls.push_back(std::move(token.value));
-      continue;
+  std::vector<std::string> Run() && {
+    for (;;) {
+      CssTokenizer::Token token = tokenizer_.Next();
+      if (token.type == Type::end) break;
+      Read(std::move(token));
     }
-    // url( "..." ) and @import "...": the string that follows, past whitespace; any other token
-    // is read in its own right.
-    const bool names_string =
-        (token.type == Type::function && textutil::EqualsIgnoringAsciiCase(token.value, "url")) ||
-        (token.type == Type::at_keyword &&
-         textutil::EqualsIgnoringAsciiCase(token.value, "import"));
-    if (!names_string) continue;
-    CssTokenizer::Token next = tokenizer.Next();
-    while (next.type == Type::whitespace) next = tokenizer.Next();
-    if (next.type == Type::string) {
-      urls.push_back(std::move(next.value));
-    } else {
-      pending = std::move(next);
+    EndAtRule();
+    return std::move(urls_);
+  }
+
+ private:
+  using Type = CssTokenizer::Type;
+
+  // A block or function open around the token read: what closes it, and what its strings are.
+  struct Frame {
+    char closer;
+    bool url_function = false;  // url( "..." ): its first string is an address
+    bool image_set = false;     // image-set(), -webkit-image-set(): its strings are addresses
+    bool string_seen = false;
+  };
+
+  // What the rule whose prelude is being read is, for the at-rules that matter here.
+  enum class Rule { none, qualified, charset, import, layer, namespace_, other_at };
+
+  void Read(CssTokenizer::Token token) {
+    const std::size_t depth = frames_.size();
+    if (token.type == Type::whitespace) return;
+    if (depth == 0 && rule_ == Rule::none) StartTopLevelRule(token);
+    if (token.type == Type::at_keyword && depth > 0 && prelude_depth_ == kNoPrelude &&
+        (textutil::EqualsIgnoringAsciiCase(token.value, "import") ||
+         textutil::EqualsIgnoringAsciiCase(token.value, "namespace"))) {
+      // Inside a block neither rule counts: nothing in its prelude is fetched.
+      prelude_depth_ = depth;
+      nested_prelude_ = true;
+      return;
+    }
+    switch (token.type) {
+      case Type::url:
+        Found(std::move(token.value));
+        return;
+      case Type::string:
+        if (depth > 0 && frames_.back().url_function) {
+          if (!frames_.back().string_seen) Found(std::move(token.value));
+          frames_.back().string_seen = true;
+        } else if (depth > 0 && frames_.back().image_set) {
+          Found(std::move(token.value));
+        } else if (rule_ == Rule::import && depth == 0) {
+          Found(std::move(token.value));
+        }
+        return;
+      case Type::function: {
+        Frame frame{')'};
+        frame.url_function = textutil::EqualsIgnoringAsciiCase(token.value, "url");
+        frame.image_set = textutil::EqualsIgnoringAsciiCase(token.value, "image-set") ||
+                          textutil::EqualsIgnoringAsciiCase(token.value, "-webkit-image-set");
+        frames_.push_back(frame);
+        return;
+      }
+      case Type::open:
+        if (token.value[0] == '{') EndPreludeAt(depth, true);
+        frames_.push_back(Frame{token.value[0] == '(' ? ')' : token.value[0] == '[' ? ']' : '}'});
+        return;
+      case Type::close:
+        if (depth == 0 || frames_.back().closer != token.value[0]) return;
+        frames_.pop_back();
+        if (prelude_depth_ != kNoPrelude && frames_.size() < prelude_depth_) EndNestedPrelude();
+        if (frames_.empty() && token.value[0] == '}') EndTopLevelRule(true);
+        return;
+      case Type::semicolon:
+        EndPreludeAt(depth, false);
+        return;
+      default:
+        return;
     }
   }
-}
+
+  void StartTopLevelRule(const CssTokenizer::Token& token) {
+    if (token.type != Type::at_keyword) {
+      rule_ = Rule::qualified;
+      return;
+    }
+    const auto is = [&](std::string_view name) {
+      return textutil::EqualsIgnoringAsciiCase(token.value, name);
+    };
+    rule_ = is("charset")     ? Rule::charset
+            : is("import")    ? Rule::import
+            : is("layer")     ? Rule::layer
+            : is("namespace") ? Rule::namespace_
+                              : Rule::other_at;
+    if (rule_ == Rule::import || rule_ == Rule::namespace_) prelude_depth_ = 0;
+  }
+
+  // A ";" or "{" at this depth: the end of a nested @import's or @namespace's prelude there, or
+  // of a top-level at-rule (";") or its prelude ("{").
+  void EndPreludeAt(std::size_t depth, bool block) {
+    if (nested_prelude_ && depth == prelude_depth_) EndNestedPrelude();
+    if (depth != 0 || rule_ == Rule::qualified || rule_ == Rule::none) return;
+    if (block) {
+      // The block's contents are read as any block's; an @import with one is no @import.
+      prelude_depth_ = kNoPrelude;
+      import_url_.reset();
+      return;
+    }
+    EndTopLevelRule(false);
+  }
+
+  void EndNestedPrelude() {
+    prelude_depth_ = kNoPrelude;
+    nested_prelude_ = false;
+  }
+
+  // The end of the top-level rule: with a block, or at ";".
+  void EndTopLevelRule(bool with_block) {
+    if (rule_ == Rule::import && !with_block && import_url_ && imports_allowed_) {
+      urls_.push_back(std::move(*import_url_));
+    }
+    const bool keeps_imports =
+        rule_ == Rule::charset || rule_ == Rule::import || (rule_ == Rule::layer && !with_block);
+    if (!keeps_imports) imports_allowed_ = false;
+    rule_ = Rule::none;
+    import_url_.reset();
+    prelude_depth_ = kNoPrelude;
+  }
+
+  // The end of the text closes what is open (5.4.7): an @import open there ends with it.
+  void EndAtRule() {
+    if (rule_ == Rule::import) EndTopLevelRule(false);
+  }
+
+  void Found(std::string url) {
+    if (prelude_depth_ == kNoPrelude) {
+      urls_.push_back(std::move(url));
+    } else if (!nested_prelude_ && rule_ == Rule::import && !import_url_) {
+      import_url_ = std::move(url);  // its first address, kept until the rule proves valid
+    }
+  }
+
+  static constexpr std::size_t kNoPrelude = static_cast<std::size_t>(-1);
+
+  CssTokenizer tokenizer_;
+  std::vector<std::string> urls_;
+  std::vector<Frame> frames_;
+  Rule rule_ = Rule::none;
+  bool imports_allowed_ = true;
+  // Where the prelude of an @import or @namespace is being read: its depth, or kNoPrelude.
+  std::size_t prelude_depth_ = kNoPrelude;
+  bool nested_prelude_ = false;
+  std::optional<std::string> import_url_;
+};
+
+}  // namespace
+
+std::vector<std::string> CssUrls(std::string_view css) { return AddressFinder(css).Run(); }
 
 }  // namespace linkcollect

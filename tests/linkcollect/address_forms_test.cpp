@@ -85,6 +85,44 @@ TEST(CssUrlsTest, UrlTokensFunctionStringsAndImports) {
   }
 }
 
+// image-set()'s string arguments are addresses, its descriptors and type() strings are not;
+// only an @import that counts names its sheet, and @namespace none.
+TEST(CssUrlsTest, ImageSetsAndTheImportsThatCount) {
+  const CssCase cases[] = {
+      {"a{b:image-set(\"x.png\" 1x, url(y.png) 2x, 'z.avif' type('image/avif'))}",
+       {"x.png", "y.png", "z.avif"}},
+      {"a{b:-WEBKIT-image-set('w.png' 1x,\"w2.png\" 2dppx)} c{d:set('no.png')}",
+       {"w.png", "w2.png"}},
+      {"a{b:image-set(linear-gradient(red, blue) 1x, 'g.png' 2x)}", {"g.png"}},
+      // Before any other rule: @charset, @layer statements and @imports let them through.
+      {"@charset 'utf-8'; @layer a, b; @import 'i.css'; @import url(j.css) screen;",
+       {"i.css", "j.css"}},
+      // After a style rule, a @layer block or a @namespace, none counts; their url()s still do.
+      {"p{b:url(p.png)} @import 'no.css'; q{c:url(q.png)}", {"p.png", "q.png"}},
+      {"@layer x { p { b: url(l.png) } } @import 'no.css';", {"l.png"}},
+      {"@namespace svg url(http://www.w3.org/2000/svg); @import 'no.css';", {}},
+      {"@namespace 'http://www.w3.org/1999/xhtml'; p{b:url(ok.png)}", {"ok.png"}},
+      // Inside any block, with its url() left unfetched; the block's other addresses count.
+      {"@media print { @import url(no.css); p { b: url(m.png) } }", {"m.png"}},
+      {"@supports (x:y) { @namespace url(n); } @import 'late.css';", {}},
+      // A stray token starts a rule's prelude: the @import after it is part of it.
+      {"foo; @import 'no.css'; p{}", {}},
+      // An @import with a block is none; it, like one without an address, stops no other.
+      {"@import 'blk.css' { } @import 'after.css';", {"after.css"}},
+      {"@import 12px; @import 'next.css';", {"next.css"}},
+      // Only the address right after it; comments and CDO/CDC in between change nothing.
+      {"<!-- @import /* c */ 'a.css' supports(x: url(no.png)); -->", {"a.css"}},
+      // The end of the text ends an open @import.
+      {"@import url('end.css", {"end.css"}},
+      // A closing brace of another kind ends no block: the rule goes on.
+      {"@media x { ) ] @import 'no.css'; }", {}},
+  };
+  for (const CssCase& c : cases) {
+    SCOPED_TRACE(c.css);
+    EXPECT_EQ(linkcollect::CssUrls(c.css), c.urls);
+  }
+}
+
 struct RefreshCase {
   std::string_view content;
   std::optional<std::string_view> url;
