@@ -66,6 +66,15 @@ constexpr std::string_view kResolveFunction = R"((() => {
     return anchor.href;
   };
 })())";
+// The same for an address of the page's CSS, which the style sheet resolves with its query in
+// UTF-8 (https://www.w3.org/TR/css-values-4/#relative-urls), as URL() writes it.
+constexpr std::string_view kResolveInUtf8Function = R"((address) => {
+  try {
+    return new URL(address, document.baseURI).href;
+  } catch (e) {
+    return null;
+  }
+})";
 constexpr std::string_view kSnapshotScriptTail = R"();
   const resolve = )";
 constexpr std::string_view kSnapshotScriptRest = R"(;
@@ -447,7 +456,7 @@ std::unique_ptr<linkcollect::IHTMLElementCollection> BrowserDocument::all() cons
 }
 
 std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
-    const std::vector<std::string>& addresses) const {
+    const std::vector<std::string>& addresses, linkcollect::AddressOrigin origin) const {
   std::vector<std::optional<std::string>> resolved(addresses.size());
   if (addresses.empty()) return resolved;
   std::string script = "JSON.stringify([";
@@ -456,7 +465,8 @@ std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
     script += ',';
   }
   script += "].map(";
-  script += detail::kResolveFunction;
+  script += origin == linkcollect::AddressOrigin::css ? detail::kResolveInUtf8Function
+                                                      : detail::kResolveFunction;
   script += "))";
   const std::string answer = Evaluate(script.c_str());
   simdjson::dom::parser parser;

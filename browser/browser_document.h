@@ -87,10 +87,11 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // expands them. The walk gives the same links as over every element.
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
 
-  // By the browser, in one question: new URL(address, document.baseURI), the query in the
-  // document's encoding.
+  // By the browser, in one question: new URL(address, document.baseURI), null where it throws;
+  // the query of a markup address in the document's encoding (as an anchor's href writes it),
+  // of a CSS one in UTF-8.
   std::vector<std::optional<std::string>> resolveURLs(
-      const std::vector<std::string>& addresses) const override;
+      const std::vector<std::string>& addresses, linkcollect::AddressOrigin origin) const override;
 
  private:
   std::string Evaluate(const char* script) const;

@@ -305,11 +305,14 @@ const weburl::Url* HTMLDocument::BaseUrl() const {
 }
 
 std::vector<std::optional<std::string>> HTMLDocument::resolveURLs(
-    const std::vector<std::string>& addresses) const {
+    const std::vector<std::string>& addresses, linkcollect::AddressOrigin origin) const {
   std::vector<std::optional<std::string>> resolved(addresses.size());
   if (const weburl::Url* base = BaseUrl()) {
+    // No encoding: UTF-8.
+    const weburl::QueryEncoding* encoding =
+        origin == linkcollect::AddressOrigin::markup ? query_encoding_.get() : nullptr;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-      resolved[i] = weburl::Resolve(addresses[i], base, query_encoding_.get());
+      resolved[i] = weburl::Resolve(addresses[i], base, encoding);
     }
   }
   return resolved;

@@ -60,7 +60,7 @@ class HTMLDocument : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override;
   // By the URL Standard against the base URL of the expansions (see set_url).
   std::vector<std::optional<std::string>> resolveURLs(
-      const std::vector<std::string>& addresses) const override;
+      const std::vector<std::string>& addresses, linkcollect::AddressOrigin origin) const override;
 
   // The encoding the page's queries are written in (see WritePage); nullptr: UTF-8.
   const weburl::QueryEncoding* query_encoding() const { return query_encoding_.get(); }

@@ -19,15 +19,21 @@ struct Found {
   std::string_view attribute;
   LinkKind kind;
   std::string written;
+  AddressOrigin origin;
 };
 
 // Appends the addresses of one element to found, in the order they are listed.
 void FindAddresses(const IHTMLElement& element, std::vector<Found>& found) {
-  const auto add = [&](std::string_view attribute, LinkKind kind, std::string_view written) {
-    if (!written.empty()) found.push_back({&element, attribute, kind, std::string(written)});
+  const auto add = [&](std::string_view attribute, LinkKind kind, std::string_view written,
+                       AddressOrigin origin = AddressOrigin::markup) {
+    if (!written.empty()) {
+      found.push_back({&element, attribute, kind, std::string(written), origin});
+    }
   };
   const auto add_css = [&](std::string_view attribute, std::string_view css) {
-    for (const std::string& url : CssUrls(css)) add(attribute, LinkKind::style, url);
+    for (const std::string& url : CssUrls(css)) {
+      add(attribute, LinkKind::style, url, AddressOrigin::css);
+    }
   };
   const std::string tag_name = element.tagName();
   for (const LinkKindRule& rule : kAllLinkKindRules) {
@@ -41,6 +47,15 @@ void FindAddresses(const IHTMLElement& element, std::vector<Found>& found) {
     switch (rule.form) {
       case AddressForm::url:
         add(rule.attribute, rule.kind, *text);
+        break;
+      case AddressForm::urls:
+        for (std::string_view rest = *text; !rest.empty();) {
+          std::size_t end = 0;
+          while (end < rest.size() && !textutil::IsAsciiWhitespace(rest[end])) ++end;
+          add(rule.attribute, rule.kind, rest.substr(0, end));
+          rest.remove_prefix(end);
+          while (!rest.empty() && textutil::IsAsciiWhitespace(rest.front())) rest.remove_prefix(1);
+        }
         break;
       case AddressForm::srcset:
         for (const std::string_view url : SrcsetUrls(*text)) add(rule.attribute, rule.kind, url);
@@ -66,6 +81,29 @@ void FindAddresses(const IHTMLElement& element, std::vector<Found>& found) {
   }
 }
 
+// The URLs the document resolves the addresses to, in one question for each origin: the browser
+// answers each for the page.
+std::vector<std::optional<std::string>> ResolveAll(const IHTMLDocument2& document,
+                                                   const std::vector<Found>& found) {
+  std::vector<std::optional<std::string>> resolved(found.size());
+  for (const AddressOrigin origin : {AddressOrigin::markup, AddressOrigin::css}) {
+    std::vector<std::string> written;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (found[i].origin != origin) continue;
+      written.push_back(found[i].written);
+      positions.push_back(i);
+    }
+    if (written.empty()) continue;
+    std::vector<std::optional<std::string>> answers = document.resolveURLs(written, origin);
+    answers.resize(written.size());
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+      resolved[positions[j]] = std::move(answers[j]);
+    }
+  }
+  return resolved;
+}
+
 }  // namespace
 
 LinkList CollectAllLinks(const IHTMLDocument2& document, std::string_view page_address,
@@ -78,15 +116,9 @@ LinkList CollectAllLinks(const IHTMLDocument2& document, std::string_view page_a
     if (const IHTMLElement* element = all->item(i)) FindAddresses(*element, found);
     message_pump();
   }
-  // The document resolves them all at once: the browser answers one question for the page.
   const bool expand = (flags & 4) != 0;
   std::vector<std::optional<std::string>> resolved;
-  if (expand || on_link) {
-    std::vector<std::string> written;
-    written.reserve(found.size());
-    for (const Found& address : found) written.push_back(address.written);
-    resolved = document.resolveURLs(written);
-  }
+  if (expand || on_link) resolved = ResolveAll(document, found);
   resolved.resize(found.size());
   LinkList list;
   for (std::size_t i = 0; i < found.size(); ++i) {

@@ -7,11 +7,11 @@
 #include <limits>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "linkcollect/absolute_url.h"
 #include "linkcollect/link_kinds.h"
 #include "textutil/ascii.h"
-#include "weburl/url.h"
 
 namespace linkcollect {
 namespace detail {
@@ -70,6 +70,15 @@ bool IsListedLink(std::string_view value) {
                                         const LinkObserver& on_link) {
   LinkList list;
   const std::unique_ptr<IHTMLElementCollection> all = document.all();
+  // For on_link: the links listed, told once the document has resolved them, in one question.
+  struct Listed {
+    const IHTMLElement* element;
+    std::string_view attribute;
+    LinkKind kind;
+    std::string written;
+    std::optional<SourcePosition> position;
+  };
+  std::vector<Listed> listed;
   const std::int32_t length = all->length();
   for (std::int32_t i = 0; i < length; ++i) {
     // A position without an element (the collection shrank while the pump ran) yields nothing.
@@ -86,18 +95,27 @@ bool IsListedLink(std::string_view value) {
         if (IsListedLink(value)) {
           list.Append(std::move(value));
           if (on_link) {
-            const std::string written = element->getAttribute(attribute, 0).value_or(std::string());
-            std::optional<std::string> resolved;
-            if (auto expanded = element->getAttribute(attribute, 4)) {
-              resolved = weburl::Resolve(*expanded);
-            }
-            on_link(FoundLink{*element, attribute, rule->kind, written, std::move(resolved),
+            listed.push_back({element, attribute, rule->kind,
+                              element->getAttribute(attribute, 0).value_or(std::string()),
                               element->attributePosition(attribute)});
           }
         }
       }
     }
     message_pump();
+  }
+  if (!listed.empty()) {
+    std::vector<std::string> written;
+    written.reserve(listed.size());
+    for (const Listed& link : listed) written.push_back(link.written);
+    std::vector<std::optional<std::string>> resolved =
+        document.resolveURLs(written, AddressOrigin::markup);
+    resolved.resize(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const Listed& link = listed[i];
+      on_link(FoundLink{*link.element, link.attribute, link.kind, link.written,
+                        std::move(resolved[i]), link.position});
+    }
   }
   return list;
 }

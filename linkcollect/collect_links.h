@@ -47,8 +47,9 @@ struct FoundLink {
   const IHTMLElement& element;
   std::string_view attribute;  // empty: the element's text (a <style> element's)
   LinkKind kind;
-  std::string_view written;                // the address as the document writes it
-  std::optional<std::string> resolved;     // the URL a browser follows; nullopt where none parses
+  std::string_view written;             // the address as the document writes it
+  std::optional<std::string> resolved;  // the URL the document resolves it to; nullopt where none
+                                        // parses (the engine's own parse)
   std::optional<SourcePosition> position;  // the attribute's, where the document knows it
 };
 
@@ -64,8 +65,9 @@ using LinkObserver = std::function<void(const FoundLink& link)>;
 // absolute_option is asked for every non-empty value, and when it answers yes the value is made
 // absolute against page_address; values starting with "#" or containing ".cgi" in any case are
 // dropped. message_pump runs once after every element; on_link, when given, once for each link
-// listed, right after it is, with the value as written (flag 0) and resolved (the flag-4 value
-// parsed as a URL). Errors of the document propagate.
+// listed, in order, after the walk, with the value as written (flag 0) and resolved (what the
+// document's resolveURLs answers for it, in one question for the page). Errors of the document
+// propagate.
 LinkList CollectLinks(const IHTMLDocument2& document, std::string_view page_address,
                       AttributeFlags flags, std::string_view body_attribute_name,
                       const std::function<bool()>& absolute_option,

@@ -15,6 +15,12 @@ namespace linkcollect {
 // document expands them (engines that cannot expand treat both alike).
 using AttributeFlags = std::int32_t;
 
+// Where addresses come from, which decides the encoding of their queries: the document's for
+// those of its elements' attributes (https://html.spec.whatwg.org/#encoding-parsing-a-url),
+// UTF-8 for those of its CSS, which the style sheet resolves
+// (https://www.w3.org/TR/css-values-4/#relative-urls).
+enum class AddressOrigin : std::uint8_t { markup, css };
+
 // Where a piece of the document's source starts: its line and its column, counted from 1, the
 // column in characters (code points).
 struct SourcePosition {
@@ -63,11 +69,10 @@ class IHTMLDocument2 {
   virtual std::unique_ptr<IHTMLElementCollection> all() const = 0;
 
   // Each address parsed as a URL against the document's base URL (its <base href>, else its
-  // address), its query in the document's encoding, serialized, as the engine parses them;
-  // nullopt where it does not parse, and for
-  // every one when the document has no usable address.
+  // address), its query in the encoding of their origin, serialized, as the engine parses them;
+  // nullopt where it does not parse, and for every one when the document has no usable address.
   virtual std::vector<std::optional<std::string>> resolveURLs(
-      const std::vector<std::string>& addresses) const = 0;
+      const std::vector<std::string>& addresses, AddressOrigin origin) const = 0;
 };
 
 }  // namespace linkcollect

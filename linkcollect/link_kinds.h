@@ -24,6 +24,7 @@ std::string_view LinkKindName(LinkKind kind);
 // How the attribute's text names its addresses.
 enum class AddressForm : std::uint8_t {
   url,      // the text is one address
+  urls,     // addresses separated by ASCII whitespace (a ping)
   srcset,   // image candidates (SrcsetUrls)
   refresh,  // a refresh declaration (RefreshUrl), on a <meta http-equiv=refresh> only
   css,      // CSS declarations (CssUrls)
@@ -41,9 +42,12 @@ struct LinkKindRule {
 
 // The table of --kinds=all, an element's rows in the order their addresses are listed; besides
 // these, every element's style attribute and the text of <style> elements (CSS).
-inline constexpr std::array<LinkKindRule, 38> kAllLinkKindRules{{
+inline constexpr std::array<LinkKindRule, 42> kAllLinkKindRules{{
+    // A link's ping addresses are hyperlink-side: the browser posts to them as it follows it.
     {"A", "href", LinkKind::hyperlink},
+    {"A", "ping", LinkKind::hyperlink, AddressForm::urls},
     {"AREA", "href", LinkKind::hyperlink},
+    {"AREA", "ping", LinkKind::hyperlink, AddressForm::urls},
     {"LINK", "href", LinkKind::resource},
     {"LINK", "imagesrcset", LinkKind::resource, AddressForm::srcset},
     {"SCRIPT", "src", LinkKind::resource},
@@ -76,6 +80,8 @@ inline constexpr std::array<LinkKindRule, 38> kAllLinkKindRules{{
     {"a", "xlink:href", LinkKind::hyperlink},
     {"image", "href", LinkKind::resource},
     {"image", "xlink:href", LinkKind::resource},
+    {"feImage", "href", LinkKind::resource},
+    {"feImage", "xlink:href", LinkKind::resource},
     {"use", "href", LinkKind::resource},
     {"use", "xlink:href", LinkKind::resource},
     {"script", "href", LinkKind::resource},

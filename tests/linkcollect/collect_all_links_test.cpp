@@ -41,10 +41,17 @@ TEST(CollectAllLinks, EachElementsAddressesInTheTablesOrderThenItsStyle) {
   document.Add("A", {{"href", "#top"}});
   document.Add("A", {{"href", "form.CGI"}});
   document.Add("VIDEO", {{"src", ""}, {"poster", "poster.jpg"}});
-  EXPECT_EQ(Walk(document),
-            (std::vector<std::string>{"i.png", "a.png", "b.png", "st.png", "button.png", "go",
-                                      "next.html", "imp.css", "p.png", "d.png", "svg.html",
-                                      "svg-x.html", "quoted.html", "poster.jpg"}));
+  // A ping's addresses, split at ASCII whitespace, after the href; SVG's feImage by its name.
+  document.Add("A", {{"ping", " p1\t\np2  "}, {"href", "pinged.html"}});
+  document.Add("AREA", {{"ping", "p3"}});
+  document.Add("feImage", {{"xlink:href", "fe-x.png"}, {"href", "fe.png"}});
+  document.Add("FEIMAGE", {{"href", "html-feimage.png"}});
+  EXPECT_EQ(
+      Walk(document),
+      (std::vector<std::string>{
+          "i.png",       "a.png", "b.png", "st.png",   "button.png", "go",          "next.html",
+          "imp.css",     "p.png", "d.png", "svg.html", "svg-x.html", "quoted.html", "poster.jpg",
+          "pinged.html", "p1",    "p2",    "p3",       "fe.png",     "fe-x.png"}));
 }
 
 TEST(CollectAllLinks, FlagFourTakesTheDocumentsResolutionThenTheAbsoluteOption) {
@@ -60,12 +67,15 @@ TEST(CollectAllLinks, FlagFourTakesTheDocumentsResolutionThenTheAbsoluteOption) 
   EXPECT_EQ(Walk(document, 0, true), (std::vector<std::string>{"http://page.test/dir/a.html"}));
 }
 
+// CSS addresses are resolved as such (their queries in UTF-8), each in its place in the list.
 TEST(CollectAllLinks, TellsEachLinkWithItsAttributeKindAndResolution) {
   MemoryDocument document;
   document.base = "http://base.test/";
+  document.css_base = "http://css.test/";
   document.Add("FORM", {{"action", "send"}});
   document.Add("STYLE").text = "a { b: url(s.png) }";
   document.Add("A", {{"href", "#skipped"}});
+  document.Add("A", {{"style", "b: image-set('t.png' 1x)"}, {"ping", "pi"}});
   std::vector<std::string> told;
   Walk(document, 0, false, [&](const linkcollect::FoundLink& link) {
     told.push_back(link.element.tagName() + " " + std::string(link.attribute) + " " +
@@ -73,7 +83,9 @@ TEST(CollectAllLinks, TellsEachLinkWithItsAttributeKindAndResolution) {
                    std::string(link.written) + " " + link.resolved.value_or("(none)"));
   });
   EXPECT_EQ(told, (std::vector<std::string>{"FORM action form send http://base.test/send",
-                                            "STYLE  style s.png http://base.test/s.png"}));
+                                            "STYLE  style s.png http://css.test/s.png",
+                                            "A ping hyperlink pi http://base.test/pi",
+                                            "A style style t.png http://css.test/t.png"}));
 }
 
 }  // namespace

@@ -58,13 +58,17 @@ class MemoryDocument : public IHTMLDocument2 {
     return std::make_unique<Collection>(*this);
   }
 
-  // resolveURLs gives each address after this; none without it.
+  // resolveURLs gives each address after this, a CSS one after css_base when set; none without
+  // it.
   std::optional<std::string> base;
-  std::vector<std::optional<std::string>> resolveURLs(
-      const std::vector<std::string>& addresses) const override {
+  std::optional<std::string> css_base;
+  std::vector<std::optional<std::string>> resolveURLs(const std::vector<std::string>& addresses,
+                                                      AddressOrigin origin) const override {
     std::vector<std::optional<std::string>> resolved;
+    const std::optional<std::string>& prefix =
+        origin == AddressOrigin::css && css_base ? css_base : base;
     for (const std::string& address : addresses) {
-      resolved.push_back(base ? std::optional(*base + address) : std::nullopt);
+      resolved.push_back(prefix ? std::optional(*prefix + address) : std::nullopt);
     }
     return resolved;
   }

@@ -88,8 +88,8 @@ class Taken final : public linkcollect::IHTMLDocument2 {
   std::unique_ptr<linkcollect::IHTMLElementCollection> all() const override {
     return std::move(all_);
   }
-  std::vector<std::optional<std::string>> resolveURLs(
-      const std::vector<std::string>& addresses) const override {
+  std::vector<std::optional<std::string>> resolveURLs(const std::vector<std::string>& addresses,
+                                                      linkcollect::AddressOrigin) const override {
     return std::vector<std::optional<std::string>>(addresses.size());
   }
 
