@@ -30,12 +30,23 @@ document.body.append(Object.assign(document.createElement('img'), {src: '/top.pn
 </script>
 </body></html>)";
 
+// Addresses the browser's own URL parser refuses: an invalid Punycode label (which our parser
+// lets through as it stands), and an IPv6 host with text after it.
+constexpr const char* kRefusedPage = R"(<!DOCTYPE html>
+<html><head><title>t</title></head><body>
+<a href="http://xn--a/" ping="http://xn--a/p">p</a><a href="http://[::1]x/">i</a>
+<a href="ok.html">ok</a>
+</body></html>)";
+
 class RenderTest : public listlinks_testing::FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
     server_.server().Get("/dir/page.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content(kScriptPage, "text/html");
+    });
+    server_.server().Get("/refused.html", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(kRefusedPage, "text/html");
     });
     server_.server().Get("/none.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<p>nothing</p><script>document.title = 'x';</script>", "text/html");
@@ -98,6 +109,44 @@ TEST_F(RenderTest, ListsTheLinksAScriptAddsWithoutAnyDisplay) {
       EXPECT_EQ(r.out, row.out);
       EXPECT_EQ(r.err, "");
     }
+  }
+}
+
+// --json's resolved is the browser's answer, null where the browser's own parse fails, for the
+// seven kinds and for every kind.
+TEST_F(RenderTest, ResolvedIsNullWhereTheBrowsersParseFails) {
+  const std::string page = server_.Url("/refused.html");
+  const auto record = [](std::string_view attribute, std::string_view kind, std::string_view value,
+                         std::string_view resolved) {
+    return "{\"url\":\"" + std::string(value) + "\",\"element\":\"A\",\"attribute\":\"" +
+           std::string(attribute) + "\",\"kind\":\"" + std::string(kind) + "\",\"value\":\"" +
+           std::string(value) + "\",\"resolved\":" + std::string(resolved) +
+           ",\"line\":null,\"column\":null}\n";
+  };
+  const std::string ok = "\"" + server_.Url("/ok.html") + "\"";
+  struct Row {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"--json"},
+       record("href", "hyperlink", "http://xn--a/", "null") +
+           record("href", "hyperlink", "http://[::1]x/", "null") +
+           record("href", "hyperlink", "ok.html", ok)},
+      {{"--json", "--kinds=all"},
+       record("href", "hyperlink", "http://xn--a/", "null") +
+           record("ping", "hyperlink", "http://xn--a/p", "null") +
+           record("href", "hyperlink", "http://[::1]x/", "null") +
+           record("href", "hyperlink", "ok.html", ok)},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> arguments = {"--render", "--settle", "0", "--settle-max", "0"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(page);
+    SCOPED_TRACE(row.options.back());
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
   }
 }
 
