@@ -236,6 +236,35 @@ TEST_P(StaticAndRenderedTest, GiveTheSameLines) {
   std::filesystem::remove_all(dir);
 }
 
+// The sample site's pages hold what the two must agree on beyond agreeing: CSS addresses on the
+// Shift_JIS page (news/shift_jis.html) take their queries in UTF-8 in both, as the browser fetches
+// them; media.html's ping, feImage, image-set() and ignored @imports are the other kinds'.
+TEST(StaticAndRenderedCssTest, CssQueriesAreInUtf8OnAShiftJisPage) {
+  pagelinks_testing::PageServer server;
+  ServeRenderedPages(server, WithoutNoscript);
+  const std::string address = server.Url("/site/news/shift_jis.html");
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("css-queries-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<std::string> expected = {
+      server.Url("/site/images/bg.png?%E6%97%A5=%E4%BA%8C"),             // <style>
+      server.Url("/site/images/logo.png?%E8%83%8C%E6%99%AF=%E6%97%A5"),  // a style attribute
+      server.Url("/site/images/logo.png?alt=%83%8D%83S"),  // an <img>: the page's encoding
+  };
+  for (const bool render : {false, true}) {
+    SCOPED_TRACE(render ? "rendered" : "static");
+    std::vector<std::string> options = {"--kinds=all", "--expand", address};
+    if (render) options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
+    const listlinks_testing::Result listed =
+        listlinks_testing::RunListLinks(options, "/dev/null", dir);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    for (const std::string& line : expected) {
+      EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, StaticAndRenderedTest, ::testing::ValuesIn(RenderedPages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return test_names::CaseName(info.index, {info.param});
