@@ -23,14 +23,15 @@ class CssTokenizer {
     url,
     function,  // its name and "("
     at_keyword,
-    open,   // "(", "[" or "{", in value
-    close,  // ")", "]" or "}", in value
+    open,   // "(", "[" or "{"
+    close,  // ")", "]" or "}"
     semicolon,
     other
   };
   struct Token {
     Type type = Type::end;
     std::string value;  // strings, URLs; the name of functions and at-keywords
+    char bracket = 0;   // open and close: which
   };
 
   // 3.3 Preprocessing the input stream: newlines become LF, NUL U+FFFD.
@@ -77,7 +78,7 @@ class CssTokenizer {
     if (c == '(' || c == '[' || c == '{' || c == ')' || c == ']' || c == '}') {
       ++position_;
       const bool opens = c == '(' || c == '[' || c == '{';
-      return {opens ? Type::open : Type::close, std::string(1, static_cast<char>(c))};
+      return {opens ? Type::open : Type::close, {}, static_cast<char>(c)};
     }
     if (c == ';') {
       ++position_;
@@ -317,7 +318,7 @@ class AddressFinder {
     for (;;) {
       CssTokenizer::Token token = tokenizer_.Next();
       if (token.type == Type::end) break;
-      Read(std::move(token));
+      Read(token);
     }
     EndAtRule();
     return std::move(urls_);
@@ -337,7 +338,7 @@ class AddressFinder {
   // What the rule whose prelude is being read is, for the at-rules that matter here.
   enum class Rule { none, qualified, charset, import, layer, namespace_, other_at };
 
-  void Read(CssTokenizer::Token token) {
+  void Read(CssTokenizer::Token& token) {
     const std::size_t depth = frames_.size();
     if (token.type == Type::whitespace) return;
     if (depth == 0 && rule_ == Rule::none) StartTopLevelRule(token);
@@ -372,14 +373,14 @@ class AddressFinder {
         return;
       }
       case Type::open:
-        if (token.value[0] == '{') EndPreludeAt(depth, true);
-        frames_.push_back(Frame{token.value[0] == '(' ? ')' : token.value[0] == '[' ? ']' : '}'});
+        if (token.bracket == '{') EndPreludeAt(depth, true);
+        frames_.push_back(Frame{token.bracket == '(' ? ')' : token.bracket == '[' ? ']' : '}'});
         return;
       case Type::close:
-        if (depth == 0 || frames_.back().closer != token.value[0]) return;
+        if (depth == 0 || frames_.back().closer != token.bracket) return;
         frames_.pop_back();
         if (prelude_depth_ != kNoPrelude && frames_.size() < prelude_depth_) EndNestedPrelude();
-        if (frames_.empty() && token.value[0] == '}') EndTopLevelRule(true);
+        if (frames_.empty() && token.bracket == '}') EndTopLevelRule(true);
         return;
       case Type::semicolon:
         EndPreludeAt(depth, false);
