@@ -1,5 +1,6 @@
 #include "linkcollect/collect_all_links.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "linkcollect/refresh_url.h"
 #include "linkcollect/srcset.h"
 #include "textutil/ascii.h"
+#include "weburl/url.h"
 
 namespace linkcollect {
 namespace {
@@ -124,7 +126,15 @@ LinkList CollectAllLinks(const IHTMLDocument2& document, std::string_view page_a
   for (std::size_t i = 0; i < found.size(); ++i) {
     const Found& address = found[i];
     std::string value = expand && resolved[i] ? *resolved[i] : address.written;
-    if (absolute_option()) value = GetAbsoluteURL(page_address, value);
+    if (absolute_option()) {
+      value = GetAbsoluteURL(page_address, value);
+      // The output writes links by the URL Standard with the page's encoding for the query: a
+      // CSS address's non-ASCII one is written in UTF-8 first, as the style sheet resolves it.
+      if (address.origin == AddressOrigin::css &&
+          std::any_of(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; })) {
+        value = weburl::Resolve(value).value_or(value);
+      }
+    }
     if (!IsListedLink(value)) continue;
     list.Append(std::move(value));
     if (on_link) {

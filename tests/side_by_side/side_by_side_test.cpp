@@ -252,14 +252,17 @@ TEST(StaticAndRenderedCssTest, CssQueriesAreInUtf8OnAShiftJisPage) {
       server.Url("/site/images/logo.png?alt=%83%8D%83S"),  // an <img>: the page's encoding
   };
   for (const bool render : {false, true}) {
-    SCOPED_TRACE(render ? "rendered" : "static");
-    std::vector<std::string> options = {"--kinds=all", "--expand", address};
-    if (render) options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
-    const listlinks_testing::Result listed =
-        listlinks_testing::RunListLinks(options, "/dev/null", dir);
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    for (const std::string& line : expected) {
-      EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+    for (const char* option : {"--expand", "-a"}) {
+      SCOPED_TRACE(std::string(render ? "rendered, " : "static, ") + option);
+      std::vector<std::string> options = {"--kinds=all", option, address};
+      if (render)
+        options.insert(options.begin(), {"--render", "--settle", "0", "--settle-max", "0"});
+      const listlinks_testing::Result listed =
+          listlinks_testing::RunListLinks(options, "/dev/null", dir);
+      EXPECT_EQ(listed.status, 0) << listed.err;
+      for (const std::string& line : expected) {
+        EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+      }
     }
   }
   std::filesystem::remove_all(dir);
