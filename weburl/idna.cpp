@@ -1,0 +1,256 @@
+#include "weburl/idna.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "textutil/ascii.h"
+#include "textutil/utf8.h"
+#include "weburl/idna_tables.h"
+#include "weburl/nfc.h"
+#include "weburl/punycode.h"
+
+namespace weburl {
+namespace {
+
+using detail::BidiClass;
+using detail::IdnaStatus;
+using detail::JoiningType;
+
+constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
+constexpr std::uint8_t kViramaClass = 9;
+
+// The run of a sorted table of "first << 8 | value" that holds c.
+std::uint32_t RunValue(const std::uint32_t* runs, std::size_t count, char32_t c) {
+  const std::uint32_t* run = std::upper_bound(runs, runs + count, (std::uint32_t{c} << 8) | 0xFF);
+  return run[-1] & 0xFF;
+}
+
+struct Properties {
+  BidiClass bidi;
+  JoiningType joining;
+  bool mark;
+};
+
+Properties PropertiesOf(char32_t c) {
+  const std::uint32_t value = RunValue(detail::kPropertyRuns, detail::kPropertyRunCount, c);
+  return {static_cast<BidiClass>(value & 0xF), static_cast<JoiningType>((value >> 4) & 0x7),
+          (value & 0x80) != 0};
+}
+
+// UTS #46 section 5: the status of c and the run's value.
+std::pair<IdnaStatus, std::uint32_t> StatusOf(char32_t c) {
+  const std::uint32_t* end = detail::kIdnaRunStarts + detail::kIdnaRunCount;
+  const std::uint32_t* run = std::upper_bound(detail::kIdnaRunStarts, end, std::uint32_t{c});
+  const std::uint32_t value = detail::kIdnaRunValues[run - 1 - detail::kIdnaRunStarts];
+  return {static_cast<IdnaStatus>(value >> detail::kIdnaKindShift), value & detail::kIdnaValueMask};
+}
+
+// UTS #46 section 4 step 1, the mapping; false for a disallowed code point. ASCII is lowered and
+// otherwise valid (without UseSTD3ASCIIRules).
+bool Map(const std::vector<char32_t>& input, std::vector<char32_t>& out) {
+  out.reserve(input.size());
+  for (const char32_t c : input) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char32_t>(textutil::ToAsciiLower(static_cast<int>(c))));
+      continue;
+    }
+    const auto [status, value] = StatusOf(c);
+    switch (status) {
+      case IdnaStatus::valid:
+        out.push_back(c);
+        break;
+      case IdnaStatus::disallowed:
+        return false;
+      case IdnaStatus::ignored:
+        break;
+      case IdnaStatus::shifted:
+        out.push_back((c + value) & detail::kIdnaValueMask);
+        break;
+      case IdnaStatus::mapped: {
+        const char32_t* from = detail::kIdnaMapped + (value >> 5);
+        out.insert(out.end(), from, from + (value & 0x1F));
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool IsValidPoint(char32_t c) {
+  if (c < 0x80) return !textutil::IsAsciiUpperAlpha(static_cast<int>(c));
+  return StatusOf(c).first == IdnaStatus::valid;
+}
+
+// RFC 5892 appendix A.1 and A.2 for the joiner at label[at].
+bool JoinerAllowed(const std::vector<char32_t>& label, std::size_t at) {
+  if (at > 0 && CombiningClass(label[at - 1]) == kViramaClass) return true;
+  if (label[at] == kZeroWidthJoiner) return false;
+  // (Joining_Type:{L,D})(Joining_Type:T)*\u200C(Joining_Type:T)*(Joining_Type:{R,D})
+  std::size_t before = at;
+  while (before > 0 && PropertiesOf(label[before - 1]).joining == JoiningType::T) --before;
+  if (before == 0) return false;
+  const JoiningType left = PropertiesOf(label[before - 1]).joining;
+  if (left != JoiningType::L && left != JoiningType::D) return false;
+  std::size_t after = at + 1;
+  while (after < label.size() && PropertiesOf(label[after]).joining == JoiningType::T) ++after;
+  if (after == label.size()) return false;
+  const JoiningType right = PropertiesOf(label[after]).joining;
+  return right == JoiningType::R || right == JoiningType::D;
+}
+
+// RFC 5893 section 2, the Bidi Rule, for one label of a Bidi domain name.
+bool SatisfiesBidiRule(const std::vector<char32_t>& label) {
+  const BidiClass first = PropertiesOf(label.front()).bidi;
+  if (first != BidiClass::L && first != BidiClass::R && first != BidiClass::AL) return false;
+  const bool rtl = first != BidiClass::L;
+  bool has_en = false, has_an = false;
+  std::size_t last = label.size();
+  while (last > 0 && PropertiesOf(label[last - 1]).bidi == BidiClass::NSM) --last;
+  if (last == 0) return false;
+  for (const char32_t c : label) {
+    const BidiClass bidi = PropertiesOf(c).bidi;
+    switch (bidi) {
+      case BidiClass::R:
+      case BidiClass::AL:
+      case BidiClass::AN:
+        if (!rtl) return false;
+        has_an = has_an || bidi == BidiClass::AN;
+        break;
+      case BidiClass::L:
+        if (rtl) return false;
+        break;
+      case BidiClass::EN:
+        has_en = true;
+        break;
+      case BidiClass::ES:
+      case BidiClass::CS:
+      case BidiClass::ET:
+      case BidiClass::ON:
+      case BidiClass::BN:
+      case BidiClass::NSM:
+        break;
+      case BidiClass::other:
+        return false;
+    }
+  }
+  const BidiClass end = PropertiesOf(label[last - 1]).bidi;
+  if (rtl) {
+    if (has_en && has_an) return false;
+    return end == BidiClass::R || end == BidiClass::AL || end == BidiClass::EN ||
+           end == BidiClass::AN;
+  }
+  return end == BidiClass::L || end == BidiClass::EN;
+}
+
+bool IsRtlPoint(char32_t c) {
+  if (c < 0x80) return false;
+  const BidiClass bidi = PropertiesOf(c).bidi;
+  return bidi == BidiClass::R || bidi == BidiClass::AL || bidi == BidiClass::AN;
+}
+
+bool StartsWithAce(const std::vector<char32_t>& label) {
+  return label.size() >= 4 && label[0] == 'x' && label[1] == 'n' && label[2] == '-' &&
+         label[3] == '-';
+}
+
+// UTS #46 section 4.1, the validity criteria but for CheckBidi (which looks at the whole name),
+// with CheckHyphens off: NFC, no "xn--" start, no full stop, no mark first, valid code points,
+// and CheckJoiners.
+bool IsValidLabel(const std::vector<char32_t>& label, bool already_nfc) {
+  if (label.empty()) return true;
+  if (!already_nfc && ToNfc(label) != label) return false;
+  if (StartsWithAce(label)) return false;
+  if (PropertiesOf(label.front()).mark) return false;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const char32_t c = label[i];
+    if (c == '.' || !IsValidPoint(c)) return false;
+    if ((c == kZeroWidthNonJoiner || c == kZeroWidthJoiner) && !JoinerAllowed(label, i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsAscii(const std::vector<char32_t>& label) {
+  return std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
+}
+
+// Whether strictly splitting the ASCII domain on "." gives a label starting with "xn--" in any
+// case.
+bool HasAceLabel(std::string_view domain) {
+  for (std::size_t start = 0; start < domain.size();) {
+    if (textutil::StartsWithIgnoringAsciiCase(domain.substr(start), "xn--")) return true;
+    const std::size_t dot = domain.find('.', start);
+    if (dot == std::string_view::npos) return false;
+    start = dot + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> DomainToAscii(std::string_view domain) {
+  const bool ascii = std::all_of(domain.begin(), domain.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii && !HasAceLabel(domain)) return textutil::AsciiLowercase(domain);
+
+  // UTS #46 section 4 steps 1 and 2. What the mapping gives is NFC already code point by code
+  // point, so text below the combining marks stays as it is.
+  std::vector<char32_t> mapped;
+  if (!Map(textutil::CodePoints(domain), mapped)) return std::nullopt;
+  const bool low = std::all_of(mapped.begin(), mapped.end(), [](char32_t c) { return c < 0x300; });
+  const std::vector<char32_t> normalized = low ? std::move(mapped) : ToNfc(mapped);
+
+  // Steps 3 and 4: each label, and the Unicode form of each, for the Bidi check.
+  std::vector<std::vector<char32_t>> labels(1);
+  for (const char32_t c : normalized) {
+    if (c == '.') {
+      labels.emplace_back();
+    } else {
+      labels.back().push_back(c);
+    }
+  }
+  std::vector<bool> encode(labels.size(), false);
+  std::vector<std::vector<char32_t>> unicode(labels.size());
+  bool bidi_domain = false;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::vector<char32_t>& label = labels[i];
+    if (StartsWithAce(label)) {
+      if (!IsAscii(label)) return std::nullopt;
+      std::string ace;
+      for (std::size_t k = 4; k < label.size(); ++k) ace += static_cast<char>(label[k]);
+      std::optional<std::vector<char32_t>> decoded = PunycodeDecode(ace);
+      if (!decoded || decoded->empty() || IsAscii(*decoded)) return std::nullopt;
+      if (!IsValidLabel(*decoded, false)) return std::nullopt;
+      unicode[i] = std::move(*decoded);
+    } else {
+      if (!IsValidLabel(label, true)) return std::nullopt;
+      unicode[i] = label;
+      encode[i] = !IsAscii(label);
+    }
+    bidi_domain = bidi_domain || std::any_of(unicode[i].begin(), unicode[i].end(), IsRtlPoint);
+  }
+  // UTS #46 section 4.1 step 8 (CheckBidi), over every label of a Bidi domain name.
+  if (bidi_domain) {
+    for (const std::vector<char32_t>& label : unicode) {
+      if (!label.empty() && !SatisfiesBidiRule(label)) return std::nullopt;
+    }
+  }
+
+  // UTS #46 section 4.2 ToASCII: labels beyond ASCII in Punycode.
+  std::string out;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) out += '.';
+    if (encode[i]) {
+      const std::optional<std::string> encoded = PunycodeEncode(labels[i]);
+      if (!encoded) return std::nullopt;
+      out += "xn--" + *encoded;
+    } else {
+      for (const char32_t c : labels[i]) out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace weburl
