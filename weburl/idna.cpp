@@ -176,24 +176,14 @@ bool IsAscii(const std::vector<char32_t>& label) {
   return std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
 }
 
-// Whether strictly splitting the ASCII domain on "." gives a label starting with "xn--" in any
-// case.
-bool HasAceLabel(std::string_view domain) {
-  for (std::size_t start = 0; start < domain.size();) {
-    if (textutil::StartsWithIgnoringAsciiCase(domain.substr(start), "xn--")) return true;
-    const std::size_t dot = domain.find('.', start);
-    if (dot == std::string_view::npos) return false;
-    start = dot + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> DomainToAscii(std::string_view domain) {
   const bool ascii = std::all_of(domain.begin(), domain.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii && !HasAceLabel(domain)) return textutil::AsciiLowercase(domain);
+  // An ASCII domain is only lowered, whatever its "xn--" labels hold: where ToASCII fails on
+  // one the URL Standard keeps it as it is (pages name such hosts).
+  if (ascii) return textutil::AsciiLowercase(domain);
 
   // UTS #46 section 4 steps 1 and 2. What the mapping gives is NFC already code point by code
   // point, so text below the combining marks stays as it is.

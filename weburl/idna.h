@@ -10,8 +10,8 @@ namespace weburl {
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false: UTS #46 section 4.2
 // ToASCII (UTS #46 section 4: map, normalize, break, convert and validate) with CheckBidi and
 // CheckJoiners, without CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing and
-// VerifyDnsLength. domain is UTF-8 (an invalid sequence is U+FFFD). An ASCII domain without an
-// "xn--" label is only lowered. nullopt for failure (any error UTS #46 records).
+// VerifyDnsLength. domain is UTF-8 (an invalid sequence is U+FFFD). An ASCII domain is only
+// lowered, "xn--" labels and all. nullopt for failure (any error UTS #46 records).
 std::optional<std::string> DomainToAscii(std::string_view domain);
 
 }  // namespace weburl
