@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
 #include <unicode/unistr.h>
+#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -175,17 +176,19 @@ int main(int argc, char** argv) {
   }
   uidna_close(idna);
 
-  // Properties for the validity criteria, as runs of "first << 8 | bidi | joining << 4 |
-  // mark << 7".
+  // Properties for the validity criteria and NFC's quick check, as runs.
   std::vector<std::uint32_t> property_runs;
   std::uint32_t last_properties = ~0u;
   for (UChar32 c = 0; c <= kLast; ++c) {
     const bool mark = (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
-    const std::uint32_t properties = static_cast<std::uint32_t>(BidiOf(c)) |
-                                     (static_cast<std::uint32_t>(JoiningOf(c)) << 4) |
-                                     (mark ? 0x80u : 0u);
+    const bool inert =
+        u_getCombiningClass(c) == 0 && u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES;
+    const std::uint32_t properties =
+        static_cast<std::uint32_t>(BidiOf(c)) | (static_cast<std::uint32_t>(JoiningOf(c)) << 4) |
+        (mark ? weburl::detail::kMark : 0u) | (inert ? weburl::detail::kNfcInert : 0u);
     if (properties != last_properties) {
-      property_runs.push_back((static_cast<std::uint32_t>(c) << 8) | properties);
+      property_runs.push_back((static_cast<std::uint32_t>(c) << weburl::detail::kPropertyShift) |
+                              properties);
       last_properties = properties;
     }
   }

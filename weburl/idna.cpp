@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "textutil/ascii.h"
@@ -20,22 +21,23 @@ using detail::JoiningType;
 constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
 constexpr std::uint8_t kViramaClass = 9;
 
-// The run of a sorted table of "first << 8 | value" that holds c.
-std::uint32_t RunValue(const std::uint32_t* runs, std::size_t count, char32_t c) {
-  const std::uint32_t* run = std::upper_bound(runs, runs + count, (std::uint32_t{c} << 8) | 0xFF);
-  return run[-1] & 0xFF;
-}
+using Label = std::span<const char32_t>;
 
 struct Properties {
   BidiClass bidi;
   JoiningType joining;
   bool mark;
+  bool nfc_inert;
 };
 
 Properties PropertiesOf(char32_t c) {
-  const std::uint32_t value = RunValue(detail::kPropertyRuns, detail::kPropertyRunCount, c);
+  const std::uint32_t* end = detail::kPropertyRuns + detail::kPropertyRunCount;
+  constexpr std::uint32_t kValueMask = (1u << detail::kPropertyShift) - 1;
+  const std::uint32_t* run = std::upper_bound(
+      detail::kPropertyRuns, end, (std::uint32_t{c} << detail::kPropertyShift) | kValueMask);
+  const std::uint32_t value = run[-1] & kValueMask;
   return {static_cast<BidiClass>(value & 0xF), static_cast<JoiningType>((value >> 4) & 0x7),
-          (value & 0x80) != 0};
+          (value & detail::kMark) != 0, (value & detail::kNfcInert) != 0};
 }
 
 // UTS #46 section 5: the status of c and the run's value.
@@ -83,7 +85,7 @@ bool IsValidPoint(char32_t c) {
 }
 
 // RFC 5892 appendix A.1 and A.2 for the joiner at label[at].
-bool JoinerAllowed(const std::vector<char32_t>& label, std::size_t at) {
+bool JoinerAllowed(Label label, std::size_t at) {
   if (at > 0 && CombiningClass(label[at - 1]) == kViramaClass) return true;
   if (label[at] == kZeroWidthJoiner) return false;
   // (Joining_Type:{L,D})(Joining_Type:T)*\u200C(Joining_Type:T)*(Joining_Type:{R,D})
@@ -100,7 +102,7 @@ bool JoinerAllowed(const std::vector<char32_t>& label, std::size_t at) {
 }
 
 // RFC 5893 section 2, the Bidi Rule, for one label of a Bidi domain name.
-bool SatisfiesBidiRule(const std::vector<char32_t>& label) {
+bool SatisfiesBidiRule(Label label) {
   const BidiClass first = PropertiesOf(label.front()).bidi;
   if (first != BidiClass::L && first != BidiClass::R && first != BidiClass::AL) return false;
   const bool rtl = first != BidiClass::L;
@@ -144,12 +146,12 @@ bool SatisfiesBidiRule(const std::vector<char32_t>& label) {
 }
 
 bool IsRtlPoint(char32_t c) {
-  if (c < 0x80) return false;
+  if (c < 0x590) return false;  // Hebrew is the first right-to-left script
   const BidiClass bidi = PropertiesOf(c).bidi;
   return bidi == BidiClass::R || bidi == BidiClass::AL || bidi == BidiClass::AN;
 }
 
-bool StartsWithAce(const std::vector<char32_t>& label) {
+bool StartsWithAce(Label label) {
   return label.size() >= 4 && label[0] == 'x' && label[1] == 'n' && label[2] == '-' &&
          label[3] == '-';
 }
@@ -157,14 +159,18 @@ bool StartsWithAce(const std::vector<char32_t>& label) {
 // UTS #46 section 4.1, the validity criteria but for CheckBidi (which looks at the whole name),
 // with CheckHyphens off: NFC, no "xn--" start, no full stop, no mark first, valid code points,
 // and CheckJoiners.
-bool IsValidLabel(const std::vector<char32_t>& label, bool already_nfc) {
+// The statuses are known valid (check_points false) for a label as the mapping wrote it.
+bool IsValidLabel(Label label, bool check_nfc, bool check_points) {
   if (label.empty()) return true;
-  if (!already_nfc && ToNfc(label) != label) return false;
+  if (check_nfc) {
+    const std::vector<char32_t> text(label.begin(), label.end());
+    if (ToNfc(text) != text) return false;
+  }
   if (StartsWithAce(label)) return false;
-  if (PropertiesOf(label.front()).mark) return false;
+  if (label.front() >= 0x80 && PropertiesOf(label.front()).mark) return false;
   for (std::size_t i = 0; i < label.size(); ++i) {
     const char32_t c = label[i];
-    if (c == '.' || !IsValidPoint(c)) return false;
+    if (c == '.' || (check_points && !IsValidPoint(c))) return false;
     if ((c == kZeroWidthNonJoiner || c == kZeroWidthJoiner) && !JoinerAllowed(label, i)) {
       return false;
     }
@@ -172,7 +178,7 @@ bool IsValidLabel(const std::vector<char32_t>& label, bool already_nfc) {
   return true;
 }
 
-bool IsAscii(const std::vector<char32_t>& label) {
+bool IsAscii(Label label) {
   return std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
 }
 
@@ -185,57 +191,70 @@ std::optional<std::string> DomainToAscii(std::string_view domain) {
   // one the URL Standard keeps it as it is (pages name such hosts).
   if (ascii) return textutil::AsciiLowercase(domain);
 
-  // UTS #46 section 4 steps 1 and 2. What the mapping gives is NFC already code point by code
-  // point, so text below the combining marks stays as it is.
-  std::vector<char32_t> mapped;
-  if (!Map(textutil::CodePoints(domain), mapped)) return std::nullopt;
-  const bool low = std::all_of(mapped.begin(), mapped.end(), [](char32_t c) { return c < 0x300; });
-  const std::vector<char32_t> normalized = low ? std::move(mapped) : ToNfc(mapped);
-
-  // Steps 3 and 4: each label, and the Unicode form of each, for the Bidi check.
-  std::vector<std::vector<char32_t>> labels(1);
-  for (const char32_t c : normalized) {
-    if (c == '.') {
-      labels.emplace_back();
-    } else {
-      labels.back().push_back(c);
-    }
+  // UTS #46 section 4 steps 1 and 2. The mapping writes valid code points, each NFC on its own:
+  // text of code points that NFC keeps whatever stands around them is NFC already.
+  std::vector<char32_t> text;
+  if (!Map(textutil::CodePoints(domain), text)) return std::nullopt;
+  bool nfc = true, bidi_domain = false;
+  for (const char32_t c : text) {
+    if (c < 0x300) continue;
+    const Properties properties = PropertiesOf(c);
+    nfc = nfc && properties.nfc_inert;
+    bidi_domain = bidi_domain || (c >= 0x590 && (properties.bidi == BidiClass::R ||
+                                                 properties.bidi == BidiClass::AL ||
+                                                 properties.bidi == BidiClass::AN));
   }
-  std::vector<bool> encode(labels.size(), false);
-  std::vector<std::vector<char32_t>> unicode(labels.size());
-  bool bidi_domain = false;
+  if (!nfc) {
+    text = ToNfc(text);
+    bidi_domain = std::any_of(text.begin(), text.end(), IsRtlPoint);
+  }
+
+  // Steps 3 and 4: each label checked, an "xn--" one in the Unicode form Punycode gives, which
+  // the Bidi check then reads.
+  std::vector<Label> labels;
+  std::vector<std::vector<char32_t>> decoded_labels;  // what `unicode` points into
+  for (std::size_t start = 0;;) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '.') ++end;
+    labels.emplace_back(text.data() + start, end - start);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  std::vector<Label> unicode(labels);
+  decoded_labels.reserve(labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const std::vector<char32_t>& label = labels[i];
+    const Label label = labels[i];
     if (StartsWithAce(label)) {
       if (!IsAscii(label)) return std::nullopt;
       std::string ace;
-      for (std::size_t k = 4; k < label.size(); ++k) ace += static_cast<char>(label[k]);
+      for (const char32_t c : label.subspan(4)) ace += static_cast<char>(c);
       std::optional<std::vector<char32_t>> decoded = PunycodeDecode(ace);
       if (!decoded || decoded->empty() || IsAscii(*decoded)) return std::nullopt;
-      if (!IsValidLabel(*decoded, false)) return std::nullopt;
-      unicode[i] = std::move(*decoded);
-    } else {
-      if (!IsValidLabel(label, true)) return std::nullopt;
-      unicode[i] = label;
-      encode[i] = !IsAscii(label);
+      if (!IsValidLabel(*decoded, true, true)) return std::nullopt;
+      bidi_domain = bidi_domain || std::any_of(decoded->begin(), decoded->end(), IsRtlPoint);
+      decoded_labels.push_back(std::move(*decoded));
+      unicode[i] = decoded_labels.back();
+    } else if (!IsValidLabel(label, false, !nfc)) {
+      return std::nullopt;
     }
-    bidi_domain = bidi_domain || std::any_of(unicode[i].begin(), unicode[i].end(), IsRtlPoint);
   }
   // UTS #46 section 4.1 step 8 (CheckBidi), over every label of a Bidi domain name.
   if (bidi_domain) {
-    for (const std::vector<char32_t>& label : unicode) {
+    for (const Label label : unicode) {
       if (!label.empty() && !SatisfiesBidiRule(label)) return std::nullopt;
     }
   }
 
   // UTS #46 section 4.2 ToASCII: labels beyond ASCII in Punycode.
   std::string out;
+  out.reserve(domain.size() + 8 * labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (i > 0) out += '.';
-    if (encode[i]) {
+    if (!IsAscii(labels[i])) {
       const std::optional<std::string> encoded = PunycodeEncode(labels[i]);
       if (!encoded) return std::nullopt;
-      out += "xn--" + *encoded;
+      out += "xn--";
+      out += *encoded;
     } else {
       for (const char32_t c : labels[i]) out += static_cast<char>(c);
     }

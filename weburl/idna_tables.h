@@ -27,7 +27,11 @@ extern const std::uint32_t kIdnaRunValues[];
 extern const std::size_t kIdnaRunCount;
 extern const char32_t kIdnaMapped[];
 
-// first << 8 | bidi class | joining type << 4 | 0x80 for a mark (General_Category M).
+// first << kPropertyShift | properties: the bidi class, the joining type << 4, kMark for a mark
+// (General_Category M), kNfcInert for a code point that text in NFC keeps as it is whatever
+// stands around it (combining class 0 and NFC_Quick_Check Yes).
+inline constexpr std::uint32_t kPropertyShift = 11;
+inline constexpr std::uint32_t kMark = 0x80, kNfcInert = 0x100;
 extern const std::uint32_t kPropertyRuns[];
 extern const std::size_t kPropertyRunCount;
 

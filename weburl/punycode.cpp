@@ -36,7 +36,7 @@ std::uint32_t DigitValue(char c) {
 
 }  // namespace
 
-std::optional<std::string> PunycodeEncode(const std::vector<char32_t>& input) {
+std::optional<std::string> PunycodeEncode(std::span<const char32_t> input) {
   auto digit = [](std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
   std::string out;
   for (const char32_t c : input) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,7 @@ namespace weburl {
 
 // RFC 3492 section 6.3: one label of code points (none past U+10FFFF) in Punycode, without the
 // "xn--" prefix; nullopt where the numbers would overflow (section 6.4).
-std::optional<std::string> PunycodeEncode(const std::vector<char32_t>& input);
+std::optional<std::string> PunycodeEncode(std::span<const char32_t> input);
 
 // RFC 3492 section 6.2: the code points of a label written in Punycode (without "xn--");
 // nullopt for a bad digit, a number past U+10FFFF or an overflow (section 6.4).
