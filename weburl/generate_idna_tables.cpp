@@ -175,6 +175,36 @@ int main(int argc, char** argv) {
     last_value = value;
   }
   uidna_close(idna);
+  // Capital and small letters that alternate (U+0100 to U+012F and many more) as one run each.
+  {
+    const auto kind_of = [&](std::size_t i) {
+      return run_values[i] >> weburl::detail::kIdnaKindShift;
+    };
+    const auto length_of = [&](std::size_t i) {
+      return (i + 1 < run_starts.size() ? run_starts[i + 1] : kLast + 1) - run_starts[i];
+    };
+    const auto is_pair = [&](std::size_t i) {
+      return i + 1 < run_starts.size() && length_of(i) == 1 && length_of(i + 1) == 1 &&
+             kind_of(i) == static_cast<std::uint32_t>(IdnaStatus::shifted) &&
+             (run_values[i] & weburl::detail::kIdnaValueMask) == 1 &&
+             kind_of(i + 1) == static_cast<std::uint32_t>(IdnaStatus::valid);
+    };
+    std::vector<std::uint32_t> starts, values;
+    for (std::size_t i = 0; i < run_starts.size();) {
+      if (is_pair(i) && is_pair(i + 2)) {
+        starts.push_back(run_starts[i]);
+        values.push_back(static_cast<std::uint32_t>(IdnaStatus::paired)
+                         << weburl::detail::kIdnaKindShift);
+        while (is_pair(i)) i += 2;
+        continue;
+      }
+      starts.push_back(run_starts[i]);
+      values.push_back(run_values[i]);
+      ++i;
+    }
+    run_starts = std::move(starts);
+    run_values = std::move(values);
+  }
 
   // Properties for the validity criteria and NFC's quick check, as runs.
   std::vector<std::uint32_t> property_runs;

@@ -45,7 +45,12 @@ std::pair<IdnaStatus, std::uint32_t> StatusOf(char32_t c) {
   const std::uint32_t* end = detail::kIdnaRunStarts + detail::kIdnaRunCount;
   const std::uint32_t* run = std::upper_bound(detail::kIdnaRunStarts, end, std::uint32_t{c});
   const std::uint32_t value = detail::kIdnaRunValues[run - 1 - detail::kIdnaRunStarts];
-  return {static_cast<IdnaStatus>(value >> detail::kIdnaKindShift), value & detail::kIdnaValueMask};
+  const auto status = static_cast<IdnaStatus>(value >> detail::kIdnaKindShift);
+  if (status == IdnaStatus::paired) {
+    return (c - run[-1]) % 2 == 0 ? std::pair{IdnaStatus::shifted, 1u}
+                                  : std::pair{IdnaStatus::valid, 0u};
+  }
+  return {status, value & detail::kIdnaValueMask};
 }
 
 // UTS #46 section 4 step 1, the mapping; false for a disallowed code point. ASCII is lowered and
@@ -68,6 +73,8 @@ bool Map(const std::vector<char32_t>& input, std::vector<char32_t>& out) {
         break;
       case IdnaStatus::shifted:
         out.push_back((c + value) & detail::kIdnaValueMask);
+        break;
+      case IdnaStatus::paired:  // never: StatusOf tells which of a pair the code point is
         break;
       case IdnaStatus::mapped: {
         const char32_t* from = detail::kIdnaMapped + (value >> 5);

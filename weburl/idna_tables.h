@@ -10,7 +10,9 @@ namespace weburl::detail {
 
 // UTS #46 section 5, without UseSTD3ASCIIRules and with Transitional_Processing off (a deviation
 // is valid). "shifted" maps a code point to the one a fixed distance away; "mapped" to a string.
-enum class IdnaStatus : std::uint32_t { valid, disallowed, ignored, shifted, mapped };
+// "paired" is a run of capital and small letter pairs, in tables only: from its first code point
+// on, every other one is shifted by one to the valid one after it.
+enum class IdnaStatus : std::uint32_t { valid, disallowed, ignored, shifted, mapped, paired };
 inline constexpr std::uint32_t kIdnaKindShift = 29;
 inline constexpr std::uint32_t kIdnaValueMask = (1u << kIdnaKindShift) - 1;
 
