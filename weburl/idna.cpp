@@ -30,11 +30,23 @@ struct Properties {
   bool nfc_inert;
 };
 
+// Where in a table of runs to look for c's: the whole table, or for most code points the few
+// runs its block's index names.
+std::pair<const std::uint32_t*, const std::uint32_t*> RunsToSearch(const std::uint32_t* runs,
+                                                                   std::size_t count,
+                                                                   const std::uint16_t* index,
+                                                                   char32_t c) {
+  if (c >= detail::kIndexedEnd) return {runs, runs + count};
+  const char32_t block = c / detail::kIndexBlock;
+  return {runs + index[block] + 1, runs + std::min<std::size_t>(index[block + 1] + 1, count)};
+}
+
 Properties PropertiesOf(char32_t c) {
-  const std::uint32_t* end = detail::kPropertyRuns + detail::kPropertyRunCount;
   constexpr std::uint32_t kValueMask = (1u << detail::kPropertyShift) - 1;
-  const std::uint32_t* run = std::upper_bound(
-      detail::kPropertyRuns, end, (std::uint32_t{c} << detail::kPropertyShift) | kValueMask);
+  const auto [begin, end] =
+      RunsToSearch(detail::kPropertyRuns, detail::kPropertyRunCount, detail::kPropertyRunIndex, c);
+  const std::uint32_t* run =
+      std::upper_bound(begin, end, (std::uint32_t{c} << detail::kPropertyShift) | kValueMask);
   const std::uint32_t value = run[-1] & kValueMask;
   return {static_cast<BidiClass>(value & 0xF), static_cast<JoiningType>((value >> 4) & 0x7),
           (value & detail::kMark) != 0, (value & detail::kNfcInert) != 0};
@@ -42,8 +54,9 @@ Properties PropertiesOf(char32_t c) {
 
 // UTS #46 section 5: the status of c and the run's value.
 std::pair<IdnaStatus, std::uint32_t> StatusOf(char32_t c) {
-  const std::uint32_t* end = detail::kIdnaRunStarts + detail::kIdnaRunCount;
-  const std::uint32_t* run = std::upper_bound(detail::kIdnaRunStarts, end, std::uint32_t{c});
+  const auto [begin, end] =
+      RunsToSearch(detail::kIdnaRunStarts, detail::kIdnaRunCount, detail::kIdnaRunIndex, c);
+  const std::uint32_t* run = std::upper_bound(begin, end, std::uint32_t{c});
   const std::uint32_t value = detail::kIdnaRunValues[run - 1 - detail::kIdnaRunStarts];
   const auto status = static_cast<IdnaStatus>(value >> detail::kIdnaKindShift);
   if (status == IdnaStatus::paired) {

@@ -29,6 +29,13 @@ extern const std::uint32_t kIdnaRunValues[];
 extern const std::size_t kIdnaRunCount;
 extern const char32_t kIdnaMapped[];
 
+// Where to look for the run of a code point below kIndexedEnd: the run of c starts at or after
+// index [c / kIndexBlock] and before index [c / kIndexBlock + 1] + 1 (of kIdnaRunStarts,
+// kPropertyRuns).
+inline constexpr char32_t kIndexBlock = 128, kIndexedEnd = 0x20000;
+extern const std::uint16_t kIdnaRunIndex[];
+extern const std::uint16_t kPropertyRunIndex[];
+
 // first << kPropertyShift | properties: the bidi class, the joining type << 4, kMark for a mark
 // (General_Category M), kNfcInert for a code point that text in NFC keeps as it is whatever
 // stands around it (combining class 0 and NFC_Quick_Check Yes).
