@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <optional>
+#include <string>
+
+#include "weburl/url.h"
 
 namespace download {
 namespace {
@@ -18,9 +21,12 @@ bool LoadHTMLDocument(HttpClient& http, std::string_view page_address,
                       htmldoc::HTMLDocument& document, const Pump& message_pump,
                       std::string* failure_reason, std::string* final_address) {
   http.SetHandleRedirects(true);
+  // The address as the URL parser writes it, so that the host asked for is the one --expand
+  // and a browser name (UTS #46 by our tables, not libcurl's IDNA library).
+  const std::string address = weburl::Resolve(page_address).value_or(std::string(page_address));
   std::optional<HttpResponse> page;
   try {
-    page = http.Get(page_address, message_pump);
+    page = http.Get(address, message_pump);
   } catch (const std::exception& e) {
     if (failure_reason != nullptr) *failure_reason = e.what();
   } catch (...) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into OUT/seeds/<target>: the inputs of the
-html5lib conformance data (tree-construction #data, tokenizer inputs, encoding #data), of our own
-parser regressions and small hand-made hostile cases; and the inputs the fuzzers once found
+html5lib conformance data (tree-construction #data, tokenizer inputs, encoding #data), of the
+URL Standard's test data (tests/conformance/url-tests), of our own parser regressions and small
+hand-made hostile cases; and the inputs the fuzzers once found
 faults with into OUT/regressions/<target>, which fuzz/run runs before fuzzing: the #data of each
 case in tests/conformance/regressions/*.dat (named <file>#<case number>, as the conformance
 runner reports it) and the finds whose fault needs their size. Everything is made in the build
@@ -20,6 +21,23 @@ import sys
 # Our own parser regressions, whole-tree cases in the html5lib tree-construction format.
 REGRESSION_CASES = (pathlib.Path(__file__).resolve().parent.parent / "tests" / "conformance"
                     / "regressions")
+
+# The URL Standard's test data (web-platform-tests), kept in the repository.
+URL_TESTS = (pathlib.Path(__file__).resolve().parent.parent / "tests" / "conformance"
+             / "url-tests")
+
+
+def url_test_inputs():
+    """The weburl_fuzzer inputs of the URL test data: "BASE\nINPUT" (or INPUT alone) of
+    urltestdata.json, and each host of toascii.json and IdnaTestV2.json in an address."""
+    for case in json.loads((URL_TESTS / "urltestdata.json").read_text(encoding="utf-8")):
+        if isinstance(case, dict):
+            yield f"{case['base']}\n{case['input']}" if case.get("base") else case["input"]
+    for name in ["toascii.json", "IdnaTestV2.json"]:
+        for case in json.loads((URL_TESTS / name).read_text(encoding="utf-8")):
+            if isinstance(case, dict):
+                yield f"https://{case['input']}/x"
+
 
 # The Encoding Standard's encoding names, and a few labels that name none.
 ENCODINGS = """UTF-8 IBM866 ISO-8859-2 ISO-8859-3 ISO-8859-4 ISO-8859-5 ISO-8859-6 ISO-8859-7
@@ -375,6 +393,8 @@ def main():
                        ("http://h/", "http://B\u00fccher\u3002example/"),
                        ("http://h/", "http://a.b\u200d/"), ("http://h/", "  \t/a b\n")]:
         weburl.add(f"{base}\n{link}")
+    for text in url_test_inputs():
+        weburl.add(text)
     # Queries beyond ASCII, which a document's encoding writes (the fuzzer picks it by length).
     for link in ["?q=\u65e5\u672c", "x?\u00a5\u203e\u2212\uff71#\u65e5", "?\x0e\x0f\x1bx\uff61",
                  "?\u2603\ufffd\u20ac\u0080", "?\uac00\uac02\u327e\u0e44", "?\u4e00\u2550\u00ca",

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "textutil/ascii.h"
-#include "textutil/utf8.h"
+#include "weburl/idna.h"
 
 namespace weburl {
 namespace {
@@ -61,122 +61,6 @@ std::string PercentDecode(std::string_view input) {
     } else {
       out += input[i];
     }
-  }
-  return out;
-}
-
-// RFC 3492 section 6.3, for one label of code points (none past U+10FFFF); nullopt where the
-// encoding's numbers would overflow (section 6.4), which only a label of thousands can make.
-std::optional<std::string> Punycode(const std::vector<char32_t>& input) {
-  constexpr char32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700;
-  auto adapt = [](char32_t delta, char32_t points, bool first) {
-    delta = first ? delta / kDamp : delta / 2;
-    delta += delta / points;
-    char32_t k = 0;
-    while (delta > ((kBase - kTMin) * kTMax) / 2) {
-      delta /= kBase - kTMin;
-      k += kBase;
-    }
-    return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
-  };
-  auto digit = [](char32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
-  std::string out;
-  for (const char32_t c : input) {
-    if (c < 0x80) out += static_cast<char>(c);
-  }
-  const std::size_t basic = out.size();
-  std::size_t handled = basic;
-  if (basic > 0) out += '-';
-  char32_t n = 0x80, delta = 0, bias = 72;
-  constexpr std::uint64_t kMaxInt = 0xFFFFFFFF;
-  while (handled < input.size()) {
-    char32_t m = 0x10FFFF;
-    for (const char32_t c : input) {
-      if (c >= n && c < m) m = c;
-    }
-    const std::uint64_t step = std::uint64_t{m - n} * (handled + 1);
-    if (step > kMaxInt - delta) return std::nullopt;
-    delta += static_cast<char32_t>(step);
-    n = m;
-    for (const char32_t c : input) {
-      if (c < n && ++delta == 0) return std::nullopt;
-      if (c != n) continue;
-      char32_t q = delta;
-      for (char32_t k = kBase;; k += kBase) {
-        const char32_t t = k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
-        if (q < t) break;
-        out += digit(t + (q - t) % (kBase - t));
-        q = (q - t) / (kBase - t);
-      }
-      out += digit(q);
-      bias = adapt(delta, static_cast<char32_t>(handled + 1), handled == basic);
-      delta = 0;
-      ++handled;
-    }
-    ++delta;
-    ++n;
-  }
-  return out;
-}
-
-// UTS #46's mapping (https://www.unicode.org/reports/tr46/#Processing) for the code points pages
-// put into host names: the full stops of other scripts, full-width forms, the code points it
-// ignores, and capitals of Latin-1, Greek and Cyrillic lowered. False for a label that its
-// validity criteria refuse: a zero-width joiner or non-joiner (CheckJoiners without a virama
-// before it).
-bool MapForIdna(std::vector<char32_t>& points) {
-  std::vector<char32_t> mapped;
-  mapped.reserve(points.size());
-  for (char32_t c : points) {
-    if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) {
-      c = '.';
-    } else if (c >= 0xFF01 && c <= 0xFF5E) {
-      c -= 0xFF01 - 0x21;
-    } else if (c == 0x00AD || c == 0x034F || c == 0x200B || c == 0x2060 || c == 0xFEFF ||
-               (c >= 0x180B && c <= 0x180D) || (c >= 0xFE00 && c <= 0xFE0F)) {
-      continue;
-    } else if (c == 0x200C || c == 0x200D) {
-      return false;
-    }
-    if (c < 0x80) {
-      c = static_cast<char32_t>(textutil::ToAsciiLower(static_cast<int>(c)));
-    } else if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
-               (c >= 0x410 && c <= 0x42F)) {
-      c += 0x20;
-    } else if (c >= 0x400 && c <= 0x40F) {
-      c += 0x50;
-    }
-    mapped.push_back(c);
-  }
-  points = std::move(mapped);
-  return true;
-}
-
-// https://url.spec.whatwg.org/#concept-domain-to-ascii: an ASCII domain lowered; one with other
-// code points mapped (MapForIdna) and each label that holds any written in Punycode. nullopt for
-// failure.
-std::optional<std::string> DomainToAscii(std::string_view domain) {
-  const bool ascii = std::all_of(domain.begin(), domain.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return textutil::AsciiLowercase(domain);
-  std::vector<char32_t> points = textutil::CodePoints(domain);
-  if (!MapForIdna(points)) return std::nullopt;
-  std::string out;
-  std::vector<char32_t> label;
-  for (std::size_t i = 0; i <= points.size(); ++i) {
-    if (i < points.size() && points[i] != '.') {
-      label.push_back(points[i]);
-      continue;
-    }
-    if (std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; })) {
-      for (const char32_t c : label) textutil::AppendUtf8(out, c);
-    } else {
-      const std::optional<std::string> encoded = Punycode(label);
-      if (!encoded) return std::nullopt;
-      out += "xn--" + *encoded;
-    }
-    if (i < points.size()) out += '.';
-    label.clear();
   }
   return out;
 }

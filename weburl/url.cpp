@@ -471,6 +471,7 @@ class Parser {
         }
         return true;
 
+      // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
       case State::opaque_path:
         if (c == '?') {
           url_.query = "";
@@ -478,6 +479,11 @@ class Parser {
         } else if (c == '#') {
           url_.fragment = "";
           state = State::fragment;
+        } else if (c == ' ') {
+          // A space before the query or fragment is encoded, so that the path does not end in
+          // one.
+          const int next = At(pointer_ + 1);
+          *url_.opaque_path += next == '?' || next == '#' ? "%20" : " ";
         } else if (c != kEnd) {
           AppendEncoded(*url_.opaque_path, static_cast<unsigned char>(c), EncodeSet::c0_control);
         }

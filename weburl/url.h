@@ -51,8 +51,7 @@ class QueryEncoding {
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser with no url or state override: input
 // (UTF-8) parsed against base, with the query encoded by `encoding` (nullptr: UTF-8); nullopt for
-// failure. An international domain name is lowered and written in Punycode label by label
-// (RFC 3492), without the rest of UTS #46's mapping.
+// failure. An international domain name is processed by UTS #46 (weburl/idna.h).
 std::optional<Url> Parse(std::string_view input, const Url* base = nullptr,
                          const QueryEncoding* encoding = nullptr);
 

@@ -64,7 +64,7 @@ int Tally::Finish(const std::filesystem::path& folder) const {
   }
   std::cout << passed_ << " passed, " << failed_ << " failed, "
             << skipped_listed_ + skipped_by_rule_ << " skipped (" << skipped_listed_
-            << " in the skip list, " << skipped_by_rule_ << " fragment or scripting cases)\n";
+            << " in the skip list, " << skipped_by_rule_ << " " << rule_skips_ << ")\n";
   return failed_ == 0 ? 0 : 1;
 }
 

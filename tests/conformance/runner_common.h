@@ -1,4 +1,5 @@
-// Shared bookkeeping of the html5lib conformance runner: the skip list, the tally and the report.
+// Shared bookkeeping of the conformance runners (html5lib, URL): the skip list, the tally and the
+// report.
 #pragma once
 
 #include <filesystem>
@@ -10,8 +11,8 @@
 namespace runner {
 
 // Cases known to fail, one per line of the skip file: "<kind>/<file>#<case> <reason>", where
-// <kind> is tree, tokenizer or encoding, <file> the data file's name and <case> the 1-based
-// number of the case in that file. Blank lines and lines starting with "#" are ignored.
+// <kind> is tree, tokenizer or encoding (html5lib) or url, <file> the data file's name and <case>
+// the 1-based number of the case in that file. Blank lines and lines starting with "#" are ignored.
 class SkipList {
  public:
   static SkipList Load(const std::filesystem::path& path);
@@ -24,14 +25,16 @@ class SkipList {
 
 class Tally {
  public:
-  Tally(std::string kind, SkipList skips) : kind_(std::move(kind)), skips_(std::move(skips)) {}
+  // rule_skips names what SkipByRule counts, for the report.
+  Tally(std::string kind, SkipList skips, std::string rule_skips = "fragment or scripting cases")
+      : kind_(std::move(kind)), skips_(std::move(skips)), rule_skips_(std::move(rule_skips)) {}
 
   // False (and the case counted as skipped) when the case is in the skip list.
   bool ShouldRun(std::string_view file, int case_number);
   void Pass() { ++passed_; }
   // Prints one line: file, case number and the first line that differs.
   void Fail(std::string_view file, int case_number, std::string_view first_difference);
-  // A case this runner does not run by rule (fragment parsing, scripting on).
+  // A case the runner does not run by rule (for html5lib: fragment parsing, scripting on).
   void SkipByRule() { ++skipped_by_rule_; }
 
   // Prints "N passed, N failed, N skipped"; the exit code: 0 only when nothing failed and the
@@ -41,6 +44,7 @@ class Tally {
  private:
   std::string kind_;
   SkipList skips_;
+  std::string rule_skips_;
   int passed_ = 0;
   int failed_ = 0;
   int skipped_listed_ = 0;

@@ -110,5 +110,67 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"file host", "//server/share", "file:///x", "file://server/share"}),
     [](const auto& info) { return test_names::CaseName(info.index, {info.param.what}); });
 
+// Host names by UTS #46's whole table and rules, as browsers write them; and the opaque path's
+// last space.
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ResolveTest,
+    testing::Values(
+        ResolveCase{"roman numeral mapped", "http://\u2167/", "", "http://viii/"},
+        ResolveCase{"ligature", "http://\uFB01/", "", "http://fi/"},
+        ResolveCase{"kelvin sign", "http://\u212A/", "", "http://k/"},
+        ResolveCase{"capital I with dot", "http://\u0130/", "", "http://xn--i-9bb/"},
+        ResolveCase{"title-case digraph", "http://\u01C5/", "", "http://xn--d-toa/"},
+        ResolveCase{"micro sign", "http://\u00B5/", "", "http://xn--xxa/"},
+        ResolveCase{"long s", "http://\u017F/", "", "http://s/"},
+        ResolveCase{"superscript two, then a number", "http://\u00B2/", "", "http://0.0.0.2/"},
+        ResolveCase{"circled letter", "http://\u24B6/", "", "http://a/"},
+        ResolveCase{"square unit", "http://\u33A1/", "", "http://m2/"},
+        ResolveCase{"mathematical bold", "http://\U0001D400b/", "", "http://ab/"},
+        ResolveCase{"variation selector ignored", "http://a\U000E0100b/", "", "http://ab/"},
+        ResolveCase{"Latin Extended-A capital", "http://\u0100bc/", "", "http://xn--bc-cla/"},
+        ResolveCase{"composed by NFC", "http://e\u0301/", "", "http://xn--9ca/"},
+        ResolveCase{"file localhost in other letters",
+                    "file://loC\U0001D400\U0001D40B\U0001D407\U0001D428\U0001D42C\U0001D42D"
+                    "/usr/bin",
+                    "", "file:///usr/bin"},
+        ResolveCase{"replacement character", "https://\uFFFD/", "", std::nullopt},
+        ResolveCase{"noncharacter", "https://a\uFFFF/", "", std::nullopt},
+        ResolveCase{"Arabic noncharacter", "https://\uFDD0/", "", std::nullopt},
+        ResolveCase{"digit with full stop", "http://\u2488/", "", std::nullopt},
+        ResolveCase{"account of, a slash inside", "http://\u2100/", "", std::nullopt},
+        ResolveCase{"diaeresis, a space inside", "http://\u00A8/", "", std::nullopt},
+        ResolveCase{"next line", "http://a\u0085/", "", std::nullopt},
+        ResolveCase{"language tag", "http://a\U000E0001/", "", std::nullopt},
+        ResolveCase{"no-break and ideographic spaces", "http://GOO\u00A0\u3000goo.com", "",
+                    std::nullopt},
+        ResolveCase{"percent-encoded byte that is not UTF-8", "https://example.com%80/", "",
+                    std::nullopt},
+        ResolveCase{"Bidi rule: left-to-right label with Arabic", "http://p\u0627r/", "",
+                    std::nullopt},
+        ResolveCase{"Bidi rule: Arabic label", "http://\u0627\u0628/", "", "http://xn--mgbc/"},
+        ResolveCase{"Bidi rule: a digit label in a Bidi name", "http://1.\u0627\u0628/", "",
+                    std::nullopt},
+        ResolveCase{"joiner after a virama", "http://\u0915\u094D\u200D\u0937/", "",
+                    "http://xn--11b2ezcw70k/"},
+        ResolveCase{"non-joiner between joining letters", "http://\u0628\u200C\u0628/", "",
+                    "http://xn--ngba799q/"},
+        ResolveCase{"non-joiner between Latin letters", "http://a\u200Cb/", "", std::nullopt},
+        ResolveCase{"Punycode label beside Unicode, decoded", "http://xn--zca.\u00DF/", "",
+                    "http://xn--zca.xn--zca/"},
+        ResolveCase{"bad Punycode beside Unicode", "http://xn--a.\u00DF/", "", std::nullopt},
+        ResolveCase{"Punycode of a mark first beside Unicode", "http://xn--ssa.\u00DF/", "",
+                    std::nullopt},
+        // An ASCII domain is only lowered, even where ToASCII would fail on its xn-- labels.
+        ResolveCase{"empty Punycode label", "http://xn--/", "", "http://xn--/"},
+        ResolveCase{"bad Punycode", "http://xn--a/", "", "http://xn--a/"},
+        ResolveCase{"Punycode of ASCII", "http://xn--ab-/", "", "http://xn--ab-/"},
+        ResolveCase{"Punycode in capitals", "http://a.b.c.XN--pokxncvks", "",
+                    "http://a.b.c.xn--pokxncvks/"},
+        ResolveCase{"opaque path's last space before a query", "non-special:opaque  ?hi", "",
+                    "non-special:opaque %20?hi"},
+        ResolveCase{"opaque path's last space before a fragment", "non-special:opaque  #hi", "",
+                    "non-special:opaque %20#hi"}),
+    [](const auto& info) { return test_names::CaseName(info.index, {info.param.what}); });
+
 }  // namespace
 }  // namespace weburl
