@@ -110,13 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Shift_JIS", "\xA0\xFD\x82", kFffd + kFffd + kFffd},
         DecodeCase{"EUC-KR", "\xB0\xA1\x81\x41", "\xEA\xB0\x80\xEA\xB0\x82"},  // 가갂
         DecodeCase{"EUC-KR", "\x80\xC9\xA1", kFffd + kFffd},
-        // ㉾, which glibc passes over, and what follows it.
+        // ㉾ (0xA2 0xE8, added to KS X 1001 in 2002) is not in the index; a lead cut by the end.
         DecodeCase{"EUC-KR",
-                   "\xA2\xE8\xB0\xA1\xA2\xE8"
+                   "\xA2\xE8\xB0\xA1"
                    "a\xB0\xA2\xE8",
-                   "\xE3\x89\xBE\xEA\xB0\x80\xE3\x89\xBE"
-                   "a\xEA\xB0\x81" +
-                       kFffd},
+                   kFffd + "\xEA\xB0\x80" + "a\xEA\xB0\x81" + kFffd},
         DecodeCase{"GBK", "\xC4\xE3\xBA\xC3\x80", "\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x82\xAC"},
         // gb18030's four-byte forms; GBK labels share its decoder.
         DecodeCase{"gb18030", "\x81\x30\x81\x30\x94\x39\xFC\x36", "\xC2\x80\xF0\x9F\x98\x80"},
@@ -190,7 +188,7 @@ constexpr std::string_view kAllEncodings[] = {
     "gb18030",      "Big5",         "EUC-JP",       "ISO-2022-JP",    "Shift_JIS",
     "EUC-KR",       "replacement",  "UTF-16BE",     "UTF-16LE",       "x-user-defined"};
 
-// Each name is its own label, each has a decoder (glibc has the converter), and whatever the
+// Each name is its own label, each has a decoder, and whatever the
 // bytes, the text is valid UTF-8.
 TEST(DecodeToUtf8, EveryEncodingGivesValidUtf8) {
   std::string bytes;
