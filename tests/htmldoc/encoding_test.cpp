@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"latin1", "\xE9", "\xC3\xA9"},  // a label names the same decoder
         DecodeCase{"ISO-8859-2", "\xA1", "\xC4\x84"},
         DecodeCase{"windows-1253", "\xAA", kFffd},  // no character there
+        DecodeCase{"windows-1258", "\x83", "\xC6\x92"},
         DecodeCase{"windows-1255", "\xCA", "\xD6\xBA"},
         DecodeCase{"KOI8-U", "\xAE\xBE", "\xD1\x9E\xD0\x8E"},
         DecodeCase{"macintosh", "\xF0", "\xEF\xA3\xBF"},
@@ -123,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Big5", "\xA4\x40\xA3\xE1", "\xE4\xB8\x80\xE2\x82\xAC"},  // 一€
         DecodeCase{"Big5", "\x88\x62", "\xC3\x8A\xCC\x84"},                  // two code points
         DecodeCase{"Big5", "\x80\xFF", kFffd + kFffd},
+        // The Standard's index where other tables differ: Big5 A2 44, A1 C2, A1 45, A2 CC;
+        // JIS X 0212's broken bar; gb18030's ideographic space and GB18030-2022's four-byte
+        // forms of U+FE10 and U+9FB4.
+        DecodeCase{"Big5", "\xA2\x44\xA1\xC2\xA1\x45\xA2\xCC",
+                   "\xEF\xBF\xA5\xC2\xAF\xE2\x80\xA7\xE5\x8D\x81"},
+        DecodeCase{"EUC-JP", "\x8F\xA2\xC3", "\xC2\xA6"},
+        DecodeCase{"gb18030", "\xA3\xA0\x84\x31\x82\x36\x82\x35\x90\x37",
+                   "\xE3\x80\x80\xEF\xB8\x90\xE9\xBE\xB4"},
         DecodeCase{"EUC-JP", "\xA4\xA2\xA1\xC1\x8E\xB1\x8F\xA2\xAF\xF9\xA1",
                    "\xE3\x81\x82\xEF\xBD\x9E\xEF\xBD\xB1\xCB\x98\xE7\xBA\x8A"},
         DecodeCase{"EUC-JP",

@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Big5: the last of the two pointers for U+2550; Hong Kong's extensions are not written.
         QueryCase{"Big5", "一€═", "%A4@%A3%E1%F9%F9"}, QueryCase{"Big5", "Ê", "%26%23202%3B"},
         QueryCase{"gb18030", "中€", "%D6%D0%A2%E3"},
+        QueryCase{"gb18030", "\uFFFD", "%841%A47"},  // by the ranges, as any other
         QueryCase{"gb18030", "\u0080\U00010000", "%810%810%900%810"},
         QueryCase{"gb18030", "\uE5E5", "%26%2358853%3B"}, QueryCase{"GBK", "中€", "%D6%D0%80"},
         QueryCase{"GBK", "\u0080", "%26%23128%3B"},
