@@ -93,6 +93,11 @@ const weburl::QueryEncoding* EncoderFor(std::string_view name) {
 bool MappedByHand(char32_t c, std::string_view name) {
   if (name == "Shift_JIS" || name == "EUC-JP") return c == 0xA5 || c == 0x203E || c == 0x2212;
   if (name == "ISO-2022-JP") return c == 0x2212 || (c >= 0xFF61 && c <= 0xFF9F);
+  // The private use code points gb18030 had before GB18030-2022 at bytes now read otherwise.
+  if (name == "GBK" || name == "gb18030") {
+    return (c >= 0xE78D && c <= 0xE796) || c == 0xE81E || c == 0xE826 || c == 0xE82B ||
+           c == 0xE82C || c == 0xE832 || c == 0xE843 || c == 0xE854 || c == 0xE864;
+  }
   return false;
 }
 
