@@ -7,6 +7,7 @@
 // label's encoder writes back what its decoder read: each code point it encodes decodes to
 // itself (but for those the Standard's encoders map by hand), and a text it encodes whole, in
 // ISO-2022-JP's states too, decodes to itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +94,11 @@ const weburl::QueryEncoding* EncoderFor(std::string_view name) {
 bool MappedByHand(char32_t c, std::string_view name) {
   if (name == "Shift_JIS" || name == "EUC-JP") return c == 0xA5 || c == 0x203E || c == 0x2212;
   if (name == "ISO-2022-JP") return c == 0x2212 || (c >= 0xFF61 && c <= 0xFF9F);
+  // The private use code points gb18030 had before GB18030-2022 at bytes now read otherwise.
+  if (name == "GBK" || name == "gb18030") {
+    return (c >= 0xE78D && c <= 0xE796) || c == 0xE81E || c == 0xE826 || c == 0xE82B ||
+           c == 0xE82C || c == 0xE832 || c == 0xE843 || c == 0xE854 || c == 0xE864;
+  }
   return false;
 }
 
@@ -100,7 +106,10 @@ void CheckEncoder(std::string_view text, std::string_view name) {
   const weburl::QueryEncoding* encoder = EncoderFor(name);
   if (encoder == nullptr) return;
   // Every code point of a text this long goes through the encoder and the decoder on its own.
-  text = text.substr(0, 1024);
+  // (cut between code points: a sequence cut short would read as U+FFFD, which gb18030 writes)
+  std::size_t cut = std::min<std::size_t>(text.size(), 1024);
+  while (cut < text.size() && cut > 0 && textutil::IsUtf8Continuation(text[cut])) --cut;
+  text = text.substr(0, cut);
   const std::vector<char32_t> code_points = textutil::CodePoints(text);
   bool whole_round_trip = true;
   for (std::size_t i = 0; i < code_points.size(); ++i) {

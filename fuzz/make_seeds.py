@@ -319,6 +319,56 @@ def link_form_inputs(tree_texts):
     return inputs
 
 
+INDEXES = pathlib.Path(__file__).resolve().parent.parent / "htmldoc" / "encoding" / "indexes"
+
+
+def read_index(name):
+    """The pointers of htmldoc/encoding/indexes/index-NAME.txt, in order."""
+    pointers = []
+    for line in (INDEXES / f"index-{name}.txt").read_text(encoding="utf-8").split("\n"):
+        if line.strip() and not line.startswith("#"):
+            pointers.append(int(line.split()[0]))
+    return pointers
+
+
+def pair(pointer, trails, lead_offset, trail_offset, trail_offset_from_0x3f, lead_from_0x1f=None):
+    lead, trail = divmod(pointer, trails)
+    lead += lead_offset if lead < 0x1F or lead_from_0x1f is None else lead_from_0x1f
+    trail += trail_offset if trail < 0x3F else trail_offset_from_0x3f
+    return bytes([lead, trail])
+
+
+def legacy_index_pages():
+    """Pages in each legacy multi-byte encoding: slices of every index's byte sequences (its
+    pointers with ASCII, errors and cut sequences between), and gb18030's four-byte forms at the
+    edges of its ranges."""
+    forms = {
+        "Shift_JIS": ("jis0208", lambda p: pair(p, 188, 0x81, 0x40, 0x41, 0xC1)),
+        "EUC-JP": ("jis0208", lambda p: pair(p, 94, 0xA1, 0xA1, 0xA1)),
+        "ISO-2022-JP": ("jis0208", lambda p: b"\x1b$B" + pair(p, 94, 0x21, 0x21, 0x21) + b"\x1b(B"),
+        "EUC-KR": ("euc-kr", lambda p: pair(p, 190, 0x81, 0x41, 0x41)),
+        "Big5": ("big5", lambda p: pair(p, 157, 0x81, 0x40, 0x62)),
+        "gb18030": ("gb18030", lambda p: pair(p, 190, 0x81, 0x40, 0x41)),
+    }
+    for label, (index, form) in forms.items():
+        pointers = read_index(index)
+        for start in range(0, len(pointers), 997):
+            body = b"<p>"
+            for k, pointer in enumerate(pointers[start:start + 40]):
+                body += form(pointer) + (b"a" if k % 7 == 0 else b"")
+            yield label, body + form(pointers[start])[:1]
+    jis0212 = read_index("jis0212")
+    for start in range(0, len(jis0212), 997):
+        yield "EUC-JP", b"".join(b"\x8f" + pair(p, 94, 0xA1, 0xA1, 0xA1)
+                                for p in jis0212[start:start + 40]) + b"\x8f\xa1"
+    four = b""
+    for pointer in read_index("gb18030-ranges") + [7457, 39419, 39420, 189000, 1237575, 1237576]:
+        for p in (pointer, pointer + 1):
+            four += bytes([p // 12600 + 0x81, p % 12600 // 1260 + 0x30, p % 1260 // 10 + 0x81,
+                           p % 10 + 0x30])
+    yield "gb18030", four + b"\x81\x30\x81"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--data", default=str(pathlib.Path(__file__).resolve().parent.parent
@@ -376,6 +426,9 @@ def main():
             encoding.add(f"text/html\n{label}\n".encode("utf-8", "surrogatepass") + body)
         encoding.add(f"text/html; charset={label}\n\n".encode() + bodies[2])
         encoding.add(b"text/html\n\n<meta charset=\"" + label.encode() + b"\">" + bodies[3])
+    for label, body in legacy_index_pages():
+        encoding.add(f"text/html\n{label}\n".encode() + body)
+        encoding.add(f"text/html; charset={label}\n\n<meta charset={label}>".encode() + body)
     for content_type in ["text/html;charset=\"shift_jis\"", "text/html; charset=bogus",
                          "TEXT/HTML; CHARSET=UTF-16", "text/plain; charset=euc-jp",
                          "application/xhtml+xml; charset=big5", "text/html;;charset=gbk", "",

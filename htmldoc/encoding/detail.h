@@ -1,10 +1,8 @@
-// Internals of this folder's files (and of its tests): the decoder of each encoding, the glibc
-// iconv handle.
+// Internals of this folder's files (and of its tests): the decoder of each encoding.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,8 +15,7 @@ std::string_view CanonicalName(std::string_view encoding);
 // The bytes decoded as `encoding` (a canonical name, a label, or kBytesAsCodePoints) into valid
 // UTF-8; a byte order mark of that same encoding at the start is dropped. Each invalid or
 // unmappable sequence becomes one U+FFFD and decoding goes on after it, as the Encoding
-// Standard's decoders do. Throws std::invalid_argument for an unknown encoding name and
-// std::runtime_error when glibc lacks the converter.
+// Standard's decoders do. Throws std::invalid_argument for an unknown encoding name.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
 
 // The length of the longest prefix of `bytes` that is valid UTF-8 and ends between sequences.
@@ -35,8 +32,11 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian);
 // and our bytes-as-code-points. False when `encoding` is none of them.
 bool DecodeSingleByte(std::string_view bytes, std::string_view encoding, std::string& out);
 
-// Shift_JIS, EUC-KR, Big5, GBK and gb18030 through glibc iconv. False when `encoding` is none of
-// them.
+// The code point of the byte 0x80 + pointer in one of those encodings (0: none).
+char32_t SingleByteCodePoint(std::string_view encoding, std::uint32_t pointer);
+
+// Shift_JIS, EUC-KR, Big5, GBK and gb18030, by the Encoding Standard's decoders over its indexes.
+// False when `encoding` is none of them.
 bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::string& out);
 
 // https://encoding.spec.whatwg.org/#euc-jp-decoder
@@ -45,25 +45,16 @@ std::string DecodeEucJp(std::string_view bytes);
 // https://encoding.spec.whatwg.org/#iso-2022-jp-decoder
 std::string DecodeIso2022Jp(std::string_view bytes);
 
-// One glibc iconv conversion descriptor from `from` to UTF-32 in the machine's byte order,
-// closed when the handle goes.
-class IconvHandle {
- public:
-  // Throws std::runtime_error when glibc has no converter for `from`.
-  explicit IconvHandle(const char* from);
-  ~IconvHandle();
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-
-  iconv_t get() const { return descriptor_; }
-  // Back to the initial shift state.
-  void Reset() { iconv(descriptor_, nullptr, nullptr, nullptr, nullptr); }
-  // The one code point `bytes` convert to, or 0 when they are invalid, incomplete or convert
-  // to more or fewer than one code point.
-  char32_t ConvertOne(std::string_view bytes);
-
- private:
-  iconv_t descriptor_;
-};
+// How many bytes from p on are ASCII (markup mostly is), eight at a time.
+inline std::size_t AsciiRunLength(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 
 }  // namespace htmldoc::detail

@@ -1,13 +1,13 @@
 // The Encoding Standard's encoders of the legacy encodings, for the queries of the addresses a
-// document in one of them resolves (https://url.spec.whatwg.org/#query-state). Each index is read
-// back from this folder's own decoder, pointer by pointer, so that a code point encodes to the
-// bytes the page's decoder reads as that code point; what is the encoders' own (the pointers an
-// encoder passes over, the code points it maps by hand, ISO-2022-JP's states) is the Standard's.
+// document in one of them resolves (https://url.spec.whatwg.org/#query-state), over the same
+// indexes as this folder's decoders (indexes.h). An encoder searches its index by code point: that
+// reverse index is sorted from the table when a query first needs it.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +15,7 @@
 
 #include "htmldoc/encoding/detail.h"
 #include "htmldoc/encoding/encoding.h"
+#include "htmldoc/encoding/indexes.h"
 #include "textutil/utf8.h"
 
 namespace htmldoc {
@@ -70,48 +71,51 @@ void Gb18030FourBytePointer(std::uint32_t pointer, std::string& out) {
   Push(out, pointer % 10 + 0x30);
 }
 
-// The one code point of a line of valid UTF-8 (as decoded text is); 0 when it holds none or more.
-char32_t OnlyCodePoint(std::string_view line) {
-  if (line.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(line[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (line.size() != length) return 0;
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (line[k] & 0x3F);
-  return c;
-}
-
-// The pointers [first, end) that `decoder` reads as one code point, skipping [skip_first,
-// skip_end). Every pointer's bytes are decoded in one call, each followed by a line feed, which is
-// no byte of any pointer and which no decoder takes into an error before it.
-PointerIndex ReadIndex(std::string_view decoder, std::uint32_t first, std::uint32_t end,
-                       BytesOfPointer bytes, std::uint32_t skip_first = 0,
-                       std::uint32_t skip_end = 0) {
-  std::string input;
-  input.reserve(5 * (end - first));
-  for (std::uint32_t pointer = first; pointer < end; ++pointer) {
-    bytes(pointer, input);
-    input += '\n';
-  }
-  const std::string decoded = detail::DecodeToUtf8(input, decoder);
+// The pointers [first, end) that have a code point, skipping [skip_first, skip_end).
+template <typename CodePoint>
+PointerIndex ReverseIndex(CodePoint code_point, std::uint32_t first, std::uint32_t end,
+                          std::uint32_t skip_first = 0, std::uint32_t skip_end = 0) {
   PointerIndex index;
   index.reserve(end - first);
-  std::uint32_t pointer = first;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (decoded[i] != '\n') continue;
-    const char32_t c = OnlyCodePoint(std::string_view(decoded).substr(line_start, i - line_start));
-    if (c != 0 && c != 0xFFFD && (pointer < skip_first || pointer >= skip_end)) {
-      index.emplace_back(c, pointer);
-    }
-    ++pointer;
-    line_start = i + 1;
+  for (std::uint32_t pointer = first; pointer < end; ++pointer) {
+    if (pointer >= skip_first && pointer < skip_end) continue;
+    if (const char32_t c = code_point(pointer); c != 0) index.emplace_back(c, pointer);
   }
-  if (pointer != end) throw std::logic_error("The index of " + std::string(decoder) + " is torn");
   // By code point, and a code point's pointers in order.
   std::sort(index.begin(), index.end());
   return index;
 }
+
+template <std::span<const char16_t> (*table)()>
+char32_t TableCodePoint(std::uint32_t pointer) {
+  return detail::IndexCodePoint(table(), pointer);
+}
+
+template <std::span<const char16_t> (*table)()>
+PointerIndex ReverseOf(std::uint32_t skip_first = 0, std::uint32_t skip_end = 0) {
+  return ReverseIndex(TableCodePoint<table>, 0, static_cast<std::uint32_t>(table().size()),
+                      skip_first, skip_end);
+}
+
+// https://encoding.spec.whatwg.org/#index-gb18030-ranges-pointer
+std::uint32_t Gb18030RangesPointer(char32_t c) {
+  if (c == 0xE7C7) return 7457;
+  if (c >= 0x10000) return 189000 + (c - 0x10000);
+  const auto ranges = detail::Gb18030Ranges();
+  // The last range whose code point is at or before c (the first is U+0080).
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                      [](char32_t v, const auto& r) { return v < r.code_point; });
+  const auto& range = *std::prev(after);
+  return range.pointer + (c - range.code_point);
+}
+
+// https://encoding.spec.whatwg.org/#gb18030-encoder: the private use code points that index
+// gb18030 had at these bytes before GB18030-2022, which still encode to them.
+constexpr std::pair<char16_t, char16_t> kGb18030PrivateUse[] = {
+    {0xE78D, 0xA6D9}, {0xE78E, 0xA6DA}, {0xE78F, 0xA6DB}, {0xE790, 0xA6DC}, {0xE791, 0xA6DD},
+    {0xE792, 0xA6DE}, {0xE793, 0xA6DF}, {0xE794, 0xA6EC}, {0xE795, 0xA6ED}, {0xE796, 0xA6F3},
+    {0xE81E, 0xFE59}, {0xE826, 0xFE61}, {0xE82B, 0xFE66}, {0xE82C, 0xFE67}, {0xE832, 0xFE6D},
+    {0xE843, 0xFE7E}, {0xE854, 0xFE90}, {0xE864, 0xFEA0}};
 
 // https://encoding.spec.whatwg.org/#index-pointer: the first pointer of the code point (the last,
 // where an encoder asks for it); nullopt where the index lacks it.
@@ -122,17 +126,6 @@ std::optional<std::uint32_t> Find(const PointerIndex& index, char32_t c, bool la
   if (from == to) return std::nullopt;
   return last ? std::prev(to)->second : from->second;
 }
-
-// https://encoding.spec.whatwg.org/#index-iso-2022-jp-katakana: the full-width forms of the
-// half-width katakana U+FF61 to U+FF9F.
-constexpr char16_t kIso2022JpKatakana[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
-    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
-    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
-    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
-    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
-    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
-static_assert(std::size(kIso2022JpKatakana) == 0xFF9F - 0xFF61 + 1);
 
 enum class Kind { single_byte, shift_jis, euc_jp, iso_2022_jp, euc_kr, big5, gbk, gb18030 };
 
@@ -168,42 +161,35 @@ class LegacyEncoding final : public weburl::QueryEncoding {
     if (!index_) {
       switch (kind_) {
         case Kind::single_byte:
-          index_ = ReadIndex(name_, 0, 128, SingleBytePointer);
+          index_ = ReverseIndex(
+              [this](std::uint32_t pointer) { return detail::SingleByteCodePoint(name_, pointer); },
+              0, 128);
           break;
         // https://encoding.spec.whatwg.org/#index-shift_jis-pointer: not the NEC-selected IBM
-        // extensions, whose characters are found again further on; nor the user-defined area,
-        // which the decoder maps to private use without the index.
+        // extensions, whose characters are found again further on.
         case Kind::shift_jis:
-          index_ = ReadIndex(name_, 0, 60 * 188, PairPointer<kShiftJisPair>, 8272, 10716);
+          index_ = ReverseOf<detail::Jis0208Index>(8272, 8836);
           break;
         case Kind::euc_jp:
         case Kind::iso_2022_jp:
-          index_ = ReadIndex("EUC-JP", 0, kJis0208Rows, PairPointer<kEucJpPair>);
+          index_ = ReverseIndex(TableCodePoint<detail::Jis0208Index>, 0, kJis0208Rows);
           break;
         case Kind::euc_kr:
-          index_ = ReadIndex(name_, 0, 126 * 190, PairPointer<kEucKrPair>);
+          index_ = ReverseOf<detail::EucKrIndex>();
           break;
         // https://encoding.spec.whatwg.org/#index-big5-pointer: without Hong Kong's extensions
         // (the leads below 0xA1).
         case Kind::big5:
-          index_ = ReadIndex(name_, (0xA1 - 0x81) * 157, 126 * 157, PairPointer<kBig5Pair>);
+          index_ =
+              ReverseIndex(detail::Big5CodePoint, (0xA1 - 0x81) * 157, detail::Big5IndexSize());
           break;
         case Kind::gbk:
         case Kind::gb18030:
-          index_ = ReadIndex("gb18030", 0, 126 * 190, PairPointer<kGb18030Pair>);
+          index_ = ReverseOf<detail::Gb18030Index>();
           break;
       }
     }
     return *index_;
-  }
-
-  // https://encoding.spec.whatwg.org/#index-gb18030-ranges-pointer for the Basic Multilingual
-  // Plane, read back from the four-byte forms (past it the pointer is linear).
-  const PointerIndex& FourByteIndex() const {
-    if (!four_byte_index_) {
-      four_byte_index_ = ReadIndex("gb18030", 0, 39420, Gb18030FourBytePointer);
-    }
-    return *four_byte_index_;
   }
 
   // The encoder's handler for one code point (not ISO-2022-JP's): false for an error.
@@ -247,13 +233,16 @@ class LegacyEncoding final : public weburl::QueryEncoding {
       case Kind::gb18030:
         if (c == 0xE5E5) return false;
         if (kind_ == Kind::gbk && c == 0x20AC) return PushOne(out, 0x80);
+        for (const auto& [private_use, pair] : kGb18030PrivateUse) {
+          if (c == private_use) {
+            Push(out, pair >> 8);
+            return PushOne(out, pair & 0xFF);
+          }
+        }
         if (Table(c, out, PairPointer<kGb18030Pair>)) return true;
         if (kind_ == Kind::gbk) return false;
-        if (c >= 0x10000) {
-          Gb18030FourBytePointer(189000 + (c - 0x10000), out);
-          return true;
-        }
-        return Write(FourByteIndex(), c, out, Gb18030FourBytePointer);
+        Gb18030FourBytePointer(Gb18030RangesPointer(c), out);
+        return true;
       case Kind::iso_2022_jp:
         break;
     }
@@ -299,7 +288,9 @@ class LegacyEncoding final : public weburl::QueryEncoding {
         continue;
       }
       char32_t mapped = c == 0x2212 ? 0xFF0D : c;
-      if (mapped >= 0xFF61 && mapped <= 0xFF9F) mapped = kIso2022JpKatakana[mapped - 0xFF61];
+      if (mapped >= 0xFF61 && mapped <= 0xFF9F) {
+        mapped = detail::Iso2022JpKatakanaIndex()[mapped - 0xFF61];
+      }
       const std::optional<std::uint32_t> pointer = Find(Index(), mapped);
       if (!pointer) {
         if (state == Iso2022JpState::jis0208) {
@@ -322,7 +313,6 @@ class LegacyEncoding final : public weburl::QueryEncoding {
   std::string name_;
   Kind kind_;
   mutable std::optional<PointerIndex> index_;
-  mutable std::optional<PointerIndex> four_byte_index_;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Character decoding of a downloaded page: which encoding its bytes are in, and the bytes turned
 // into UTF-8 text for the tokenizer. Encodings are named as the WHATWG Encoding Standard names
-// them (https://encoding.spec.whatwg.org/#names-and-labels); decoders are glibc iconv's, adjusted
-// to decode as browsers do.
+// them (https://encoding.spec.whatwg.org/#names-and-labels); the legacy decoders and encoders are
+// its algorithms over its indexes, which the build generates into constant tables (indexes.h).
 #pragma once
 
 #include <memory>

@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"latin1", "\xE9", "\xC3\xA9"},  // a label names the same decoder
         DecodeCase{"ISO-8859-2", "\xA1", "\xC4\x84"},
         DecodeCase{"windows-1253", "\xAA", kFffd},  // no character there
+        DecodeCase{"windows-1258", "\x83", "\xC6\x92"},
         DecodeCase{"windows-1255", "\xCA", "\xD6\xBA"},
         DecodeCase{"KOI8-U", "\xAE\xBE", "\xD1\x9E\xD0\x8E"},
         DecodeCase{"macintosh", "\xF0", "\xEF\xA3\xBF"},
@@ -110,13 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Shift_JIS", "\xA0\xFD\x82", kFffd + kFffd + kFffd},
         DecodeCase{"EUC-KR", "\xB0\xA1\x81\x41", "\xEA\xB0\x80\xEA\xB0\x82"},  // 가갂
         DecodeCase{"EUC-KR", "\x80\xC9\xA1", kFffd + kFffd},
-        // ㉾, which glibc passes over, and what follows it.
+        // ㉾ (0xA2 0xE8, added to KS X 1001 in 2002) is not in the index; a lead cut by the end.
         DecodeCase{"EUC-KR",
-                   "\xA2\xE8\xB0\xA1\xA2\xE8"
+                   "\xA2\xE8\xB0\xA1"
                    "a\xB0\xA2\xE8",
-                   "\xE3\x89\xBE\xEA\xB0\x80\xE3\x89\xBE"
-                   "a\xEA\xB0\x81" +
-                       kFffd},
+                   kFffd + "\xEA\xB0\x80" + "a\xEA\xB0\x81" + kFffd},
         DecodeCase{"GBK", "\xC4\xE3\xBA\xC3\x80", "\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x82\xAC"},
         // gb18030's four-byte forms; GBK labels share its decoder.
         DecodeCase{"gb18030", "\x81\x30\x81\x30\x94\x39\xFC\x36", "\xC2\x80\xF0\x9F\x98\x80"},
@@ -125,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Big5", "\xA4\x40\xA3\xE1", "\xE4\xB8\x80\xE2\x82\xAC"},  // 一€
         DecodeCase{"Big5", "\x88\x62", "\xC3\x8A\xCC\x84"},                  // two code points
         DecodeCase{"Big5", "\x80\xFF", kFffd + kFffd},
+        // The Standard's index where other tables differ: Big5 A2 44, A1 C2, A1 45, A2 CC;
+        // JIS X 0212's broken bar; gb18030's ideographic space and GB18030-2022's four-byte
+        // forms of U+FE10 and U+9FB4.
+        DecodeCase{"Big5", "\xA2\x44\xA1\xC2\xA1\x45\xA2\xCC",
+                   "\xEF\xBF\xA5\xC2\xAF\xE2\x80\xA7\xE5\x8D\x81"},
+        DecodeCase{"EUC-JP", "\x8F\xA2\xC3", "\xC2\xA6"},
+        DecodeCase{"gb18030", "\xA3\xA0\x84\x31\x82\x36\x82\x35\x90\x37",
+                   "\xE3\x80\x80\xEF\xB8\x90\xE9\xBE\xB4"},
         DecodeCase{"EUC-JP", "\xA4\xA2\xA1\xC1\x8E\xB1\x8F\xA2\xAF\xF9\xA1",
                    "\xE3\x81\x82\xEF\xBD\x9E\xEF\xBD\xB1\xCB\x98\xE7\xBA\x8A"},
         DecodeCase{"EUC-JP",
@@ -190,7 +197,7 @@ constexpr std::string_view kAllEncodings[] = {
     "gb18030",      "Big5",         "EUC-JP",       "ISO-2022-JP",    "Shift_JIS",
     "EUC-KR",       "replacement",  "UTF-16BE",     "UTF-16LE",       "x-user-defined"};
 
-// Each name is its own label, each has a decoder (glibc has the converter), and whatever the
+// Each name is its own label, each has a decoder, and whatever the
 // bytes, the text is valid UTF-8.
 TEST(DecodeToUtf8, EveryEncodingGivesValidUtf8) {
   std::string bytes;

@@ -61,11 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"ISO-2022-JP", "\x0E\x0F\x1Bx", "%26%2365533%3B%26%2365533%3B%26%2365533%3Bx"},
         QueryCase{"ISO-2022-JP", "\u203E\uFFFD", "%1B(J~%26%2365533%3B%1B(B"},
         QueryCase{"ISO-2022-JP", "\uFF61\uFFFD", "%1B$B!%23%1B(B%26%2365533%3B"},
-        QueryCase{"EUC-KR", "가갂㉾", "%B0%A1%81A%A2%E8"},
+        QueryCase{"EUC-KR", "가갂㉾", "%B0%A1%81A%26%2312926%3B"},
         QueryCase{"EUC-KR", "ไ", "%26%233652%3B"},
         // Big5: the last of the two pointers for U+2550; Hong Kong's extensions are not written.
         QueryCase{"Big5", "一€═", "%A4@%A3%E1%F9%F9"}, QueryCase{"Big5", "Ê", "%26%23202%3B"},
         QueryCase{"gb18030", "中€", "%D6%D0%A2%E3"},
+        QueryCase{"gb18030", "\uFFFD", "%841%A47"},  // by the ranges, as any other
         QueryCase{"gb18030", "\u0080\U00010000", "%810%810%900%810"},
         QueryCase{"gb18030", "\uE5E5", "%26%2358853%3B"}, QueryCase{"GBK", "中€", "%D6%D0%80"},
         QueryCase{"GBK", "\u0080", "%26%23128%3B"},
@@ -133,7 +134,12 @@ TEST(QueryEncodingFor, WritesBackWhatTheDecoderReads) {
           textutil::CodePoints(detail::DecodeToUtf8(encoded.bytes, encoding));
       ASSERT_EQ(read.size(), 1u) << encoding << " U+" << std::hex << static_cast<int>(c);
       const bool by_hand = c == 0xA5 || c == 0x203E || c == 0x2212;
-      if (!(by_hand && (encoding == "Shift_JIS" || encoding == "EUC-JP"))) {
+      // The private use code points gb18030 had before GB18030-2022 at bytes now read otherwise.
+      const bool gb18030_private_use = (c >= 0xE78D && c <= 0xE796) || c == 0xE81E || c == 0xE826 ||
+                                       c == 0xE82B || c == 0xE82C || c == 0xE832 || c == 0xE843 ||
+                                       c == 0xE854 || c == 0xE864;
+      if (!(by_hand && (encoding == "Shift_JIS" || encoding == "EUC-JP")) &&
+          !(gb18030_private_use && (encoding == "GBK" || encoding == "gb18030"))) {
         EXPECT_EQ(read[0], c) << encoding << " U+" << std::hex << static_cast<int>(c);
       }
     }

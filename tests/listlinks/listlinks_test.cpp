@@ -94,8 +94,7 @@ TEST_F(ListLinksTest, FilesStandardInputAndBase) {
   EXPECT_NE(r.err.find("listlinks: cannot read "), std::string::npos);
 }
 
-// The multi-byte character sets are decoded by glibc iconv, whose converters are loaded from
-// files when first asked for (by a statically linked listlinks too).
+// The multi-byte character sets, decoded from the indexes built into listlinks.
 TEST_F(ListLinksTest, MultiByteCharacterSets) {
   struct Row {
     const char* name;
