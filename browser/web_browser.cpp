@@ -213,6 +213,7 @@ void WebBrowser::Navigate(std::string_view address) {
   ForgetRequests();
   const std::string uri = NavigationAddress(address);
   loading_address_ = uri;
+  stop_when_started_ = false;
   phase_ = Phase::requested;
   ready_state_ = kLoading;
   has_document_ = false;
@@ -317,8 +318,15 @@ std::unique_ptr<BrowserDocument> WebBrowser::Document(
 }
 
 void WebBrowser::Stop() {
+  // A stop between load_uri and the load's start can leave WebKit's next load started and never
+  // committed (seen with a view whose page process is still starting): the load is stopped once
+  // it has started instead, unless another navigation has replaced it by then.
+  if (phase_ == Phase::requested) {
+    stop_when_started_ = true;
+  } else {
+    webkit_web_view_stop_loading(view_);
+  }
   if (phase_ != Phase::idle) End();
-  webkit_web_view_stop_loading(view_);
 }
 
 void WebBrowser::EndPageProcess() { webkit_web_view_terminate_web_process(view_); }
@@ -361,6 +369,10 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
   auto& self = *static_cast<WebBrowser*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      if (std::exchange(self.stop_when_started_, false)) {
+        webkit_web_view_stop_loading(self.view_);
+        break;
+      }
       if (self.phase_ == Phase::requested || self.phase_ == Phase::error_page_requested) {
         self.phase_ = Phase::started;
       }

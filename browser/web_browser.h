@@ -157,6 +157,8 @@ class WebBrowser : public Gtk::Box {
   bool has_document_ = false;  // the latest navigation has a page
   bool page_shown_ = false;    // the view holds a committed page
   bool ignore_finish_ = false;
+  // Stop came before the load had started: stop it when it starts.
+  bool stop_when_started_ = false;
   bool error_page_ = false;      // the latest navigation has asked for the error page
   bool same_document_ = false;   // the history changed before the latest navigation started
   std::string loading_address_;  // the latest navigation's address, after its redirects
