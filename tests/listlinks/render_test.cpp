@@ -357,6 +357,34 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
   }
 }
 
+// A page's own navigation to a scheme that is not followed, while the page is parsed, leaves the
+// page whole: the links written after the script are listed too.
+TEST_F(RenderTest, APagesNavigationToASchemeNotFollowedLeavesThePageWhole) {
+  GTEST_SKIP() << "WebKitGTK 2.50 ends the page's load as soon as a script of the page asks "
+                  "for a navigation while the page loads, before it asks whether to follow it "
+                  "(and for file: without asking); the rest of the page is never parsed";
+  const char* const targets[] = {"file:///etc/passwd", "ftp://127.0.0.1/x.html", "data:text/html,d",
+                                 "mailto:someone@example.org"};
+  testing_servers::HttpServer pages;
+  for (const char* target : targets) {
+    pages.server().Get("/leaves-for-" + std::string(target).substr(0, 3) + ".html",
+                       [target](const httplib::Request&, httplib::Response& r) {
+                         r.set_content(std::string("<a href=before.htm>b</a><script>"
+                                                   "location.href = \"") +
+                                           target + "\"</script><a href=after.htm>a</a>",
+                                       "text/html");
+                       });
+  }
+  pages.Start();
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    const Result r =
+        Run({"--render", pages.Url("/leaves-for-" + std::string(target).substr(0, 3) + ".html")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "before.htm\nafter.htm\n");
+  }
+}
+
 // Script-built pages of the kinds that draw their links after the load: after a fetch, after a
 // timer, when an image comes into view, inside a shadow root, on reaching the bottom, and one that
 // never stops changing.
