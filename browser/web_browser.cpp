@@ -245,6 +245,23 @@ void WebBrowser::Navigate(std::string_view address) {
 
 void WebBrowser::SetRequestOptions(RequestOptions options) {
   request_options_ = std::move(options);
+  // WebKit writes its own User-Agent and Cookie lines on the page's request: lines of those names
+  // become the view's user agent and the session's cookies instead.
+  std::erase_if(request_options_.headers, [this](const std::string& line) {
+    const std::size_t colon = line.find(':');
+    const std::string_view name = std::string_view(line).substr(0, colon);
+    const std::string value(
+        textutil::TrimAsciiWhitespace(std::string_view(line).substr(colon + 1)));
+    if (textutil::EqualsIgnoringAsciiCase(name, "User-Agent")) {
+      request_options_.user_agent = value;
+    } else if (textutil::EqualsIgnoringAsciiCase(name, "Cookie")) {
+      request_options_.cookie =
+          request_options_.cookie ? *request_options_.cookie + "; " + value : value;
+    } else {
+      return false;
+    }
+    return true;
+  });
   if (request_options_.user_agent) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_),
                                    request_options_.user_agent->c_str());
@@ -315,6 +332,13 @@ std::unique_ptr<BrowserDocument> WebBrowser::Document(
   if (process_ended_) throw std::runtime_error(*process_ended_);
   if (!has_document_) return nullptr;
   return std::make_unique<BrowserDocument>(*this, answer_limit);
+}
+
+unsigned WebBrowser::page_status() const {
+  if (!has_document_ || error_page_) return 0;
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  return response ? webkit_uri_response_get_status_code(response) : 0;
 }
 
 void WebBrowser::Stop() {

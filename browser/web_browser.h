@@ -32,7 +32,8 @@ WebKitWebContext* NewPageContext(unsigned memory_limit);
 // What the browser's requests carry besides its own (listlinks --render): header lines
 // ("Name: value") on the page's own request, cookies ("name=value; ...") for the host of each
 // address it is sent to, the user agent, and the proxy: the one given, the one the environment
-// names (proxy_from_environment), or none.
+// names (proxy_from_environment), or none. A User-Agent line is the user agent (over
+// user_agent), a Cookie line's cookies join cookie's: WebKit writes those two lines itself.
 struct RequestOptions {
   std::vector<std::string> headers;
   std::optional<std::string> cookie;
@@ -94,6 +95,10 @@ class WebBrowser : public Gtk::Box {
   // Why the latest navigation's page could not be loaded, when it could not (the strip then
   // shows the short page saying so).
   const std::optional<std::string>& load_failure() const { return load_failure_; }
+
+  // The HTTP status of the latest navigation's page, after its redirects; 0 before the page has
+  // come, and for one that came otherwise (the short page of a failure, about:blank).
+  unsigned page_status() const;
 
   // Stops the current navigation; ReadyState reads kComplete from then on.
   void Stop();

@@ -106,6 +106,29 @@ std::string HeaderLine(const std::string& text) {
   return RequestText("--header", text);
 }
 
+// The header line's name, as given (HeaderLine has checked that it has one).
+std::string_view HeaderName(std::string_view line) { return line.substr(0, line.find(':')); }
+
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+  return std::any_of(lines.begin(), lines.end(), [name](const std::string& line) {
+    return textutil::EqualsIgnoringAsciiCase(HeaderName(line), name);
+  });
+}
+
+// The header lines the browser writes itself on the page's request whatever the request holds
+// (WebKitGTK 2.50, as a loopback server receives them): with --render they would be lost
+// without a word. (User-Agent and Cookie lines go through the browser's settings and cookies.)
+constexpr std::string_view kBrowsersOwnHeaders[] = {"Accept",
+                                                    "If-Match",
+                                                    "If-Modified-Since",
+                                                    "If-None-Match",
+                                                    "If-Range",
+                                                    "If-Unmodified-Since",
+                                                    "Sec-Fetch-Dest",
+                                                    "Sec-Fetch-Mode",
+                                                    "Sec-Fetch-Site",
+                                                    "Upgrade-Insecure-Requests"};
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
@@ -239,6 +262,21 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
           "--cookie-jar does not apply to --render (the browser keeps cookies in memory only); "
           "--cookie gives it cookies");
     }
+  }
+  if (options.render) {
+    for (const std::string_view name : kBrowsersOwnHeaders) {
+      if (HasHeader(options.headers, name)) {
+        throw UsageError("--header '" + std::string(name) +
+                         ": ...' does not apply to --render (the browser writes its own)");
+      }
+    }
+  }
+  // The cookies come from one place: libcurl drops --cookie for a Cookie line, and beside a jar
+  // sends two Cookie lines, which RFC 6265 section 5.4 forbids.
+  if (HasHeader(options.headers, "Cookie") && (options.cookie || options.cookie_jar)) {
+    throw UsageError(std::string(options.cookie ? "--cookie" : "--cookie-jar") +
+                     " and --header 'Cookie: ...' exclude each other (give the cookies with "
+                     "--cookie)");
   }
   if (options.proxy && options.proxy_from_env) {
     throw UsageError("--proxy and --proxy-from-env exclude each other");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,12 +60,26 @@ int Render(const listlinks::Options& options) {
   window.present();
   forms::MessagePump pump;
   listlinks::LinkRecords records;
+  // A page the server answered with an error status fails as its download does (the window lists
+  // it, as a browser shows it); the listing stops once the page has come.
+  const auto error_status = [&]() -> std::optional<std::string> {
+    const unsigned status = strip.page_status();
+    if (status == 0 || (status >= 200 && status <= 299)) return std::nullopt;
+    return "the server answered with status " + std::to_string(status);
+  };
+  struct ErrorStatus {};
   const browser::Listing listing = [&] {
     try {
       return browser::ListLinks(
           strip, options.source, options.expand ? 4 : 0,
           {.pump = pump,
            .wait_limit = kWaitLimit,
+           .entering =
+               [&](browser::ListingStage stage) {
+                 if (stage == browser::ListingStage::waiting_for_document && error_status()) {
+                   throw ErrorStatus{};
+                 }
+               },
            .absolute_option = [&] { return options.absolute; },
            .on_link = options.json ? records.Observer() : linkcollect::LinkObserver(),
            .settle = {.quiet = std::chrono::milliseconds(options.settle_ms),
@@ -73,15 +88,21 @@ int Render(const listlinks::Options& options) {
            .shadow_roots = options.shadow_roots,
            .all_kinds = options.all_kinds,
            .character_set = options.absolute});
+    } catch (const ErrorStatus&) {
+      return browser::Listing{};
     } catch (...) {
       // The reason the page did not load comes first.
-      if (!strip.load_failure()) throw;
+      if (!strip.load_failure() && !error_status()) throw;
       return browser::Listing{};
     }
   }();
   if (strip.load_failure()) {
     Complain("listlinks: cannot load " + ShownSource(options.source) + ": " +
              *strip.load_failure());
+    return kFailure;
+  }
+  if (const std::optional<std::string> status = error_status()) {
+    Complain("listlinks: cannot load " + ShownSource(options.source) + ": " + *status);
     return kFailure;
   }
   switch (listing.end) {

@@ -51,6 +51,18 @@ class RenderTest : public listlinks_testing::FolderTest {
     server_.server().Get("/none.html", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<p>nothing</p><script>document.title = 'x';</script>", "text/html");
     });
+    // A server's error pages with links of their own, one of them reached by a redirect.
+    server_.server().Get("/gone.html", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 404;
+      r.set_content("<a href=from-error-page.htm>e</a>", "text/html");
+    });
+    server_.server().Get("/to-broken", [](const httplib::Request&, httplib::Response& r) {
+      r.set_redirect("/broken.txt");
+    });
+    server_.server().Get("/broken.txt", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 500;
+      r.set_content("failed", "text/plain");
+    });
     server_.Start();
   }
 
@@ -229,6 +241,76 @@ TEST_F(RenderTest, RequestOptionsReachTheServer) {
   ::close(holder);
 }
 
+// Each header line either reaches the server on the page's request as given, or is refused
+// before any page is asked for: none is replaced or dropped without a word. WebKit writes
+// User-Agent and Cookie itself, so those go through its user agent and its cookies.
+TEST_F(RenderTest, HeaderLinesReachThePagesRequestOrAreUsageErrors) {
+  std::mutex mutex;
+  httplib::Headers seen;
+  int requests = 0;
+  testing_servers::HttpServer echo;
+  echo.server().Get("/seen.html", [&](const httplib::Request& q, httplib::Response& r) {
+    std::lock_guard lock(mutex);
+    seen = q.headers;
+    ++requests;
+    r.set_content("<a href=seen.htm>", "text/html");
+  });
+  echo.Start();
+  const struct {
+    std::vector<std::string> options;
+    const char* name;
+    std::string value;  // as the server sees it; empty: refused
+  } rows[] = {
+      {{"--header", "X-Extra: one two"}, "X-Extra", "one two"},
+      {{"--header", "accept-language: ja"}, "Accept-Language", "ja"},
+      {{"--header", "Referer: http://127.0.0.1/from.html"},
+       "Referer",
+       "http://127.0.0.1/from.html"},
+      // The header line wins over --user-agent, as in the download.
+      {{"--user-agent", "Lister/2", "--header", "User-Agent: Lister/3"}, "User-Agent", "Lister/3"},
+      {{"--header", "Cookie: a=1; b=two"}, "Cookie", "a=1; b=two"},
+      {{"--header", "Accept: text/html"}, "Accept", ""},
+      {{"--header", "If-None-Match: \"e\""}, "If-None-Match", ""},
+      {{"--header", "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT"}, "If-Modified-Since", ""},
+      {{"--header", "If-Match: \"e\""}, "If-Match", ""},
+      {{"--header", "If-Range: \"e\""}, "If-Range", ""},
+      {{"--header", "If-Unmodified-Since: Sat, 01 Jan 2000 00:00:00 GMT"},
+       "If-Unmodified-Since",
+       ""},
+      {{"--header", "sec-fetch-mode: cors"}, "Sec-Fetch-Mode", ""},
+      {{"--header", "Sec-Fetch-Site: cross-site"}, "Sec-Fetch-Site", ""},
+      {{"--header", "Sec-Fetch-Dest: iframe"}, "Sec-Fetch-Dest", ""},
+      {{"--header", "Upgrade-Insecure-Requests: 0"}, "Upgrade-Insecure-Requests", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options.back());
+    std::vector<std::string> arguments{"--render", "--settle", "0", "--settle-max", "0"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(echo.Url("/seen.html"));
+    const int requests_before = [&] {
+      std::lock_guard lock(mutex);
+      return requests;
+    }();
+    const Result r = Run(arguments);
+    std::lock_guard lock(mutex);
+    if (row.value.empty()) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err.rfind("listlinks: --header '" + std::string(row.name) +
+                                ": ...' does not apply to --render (the browser writes its own)\n",
+                            0),
+                0u)
+          << r.err;
+      EXPECT_EQ(requests, requests_before);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seen.htm\n");
+    EXPECT_EQ(seen.count(row.name), 1u);
+    const auto found = seen.find(row.name);
+    EXPECT_EQ(found != seen.end() ? found->second : "", row.value);
+  }
+}
+
 TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
   const testing_servers::RefusingPort refusing;
   struct Row {
@@ -244,6 +326,16 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
        2,
        "listlinks: cannot load http://127.0.0.1:1/: WebKit did not load the address: it does "
        "not connect to port 1"},
+      // The page's own status, after its redirects, as the download checks it; the page's
+      // links are not listed, nor is a page of another kind than HTML an error of its own.
+      {{"--render", server_.Url("/gone.html")},
+       2,
+       "listlinks: cannot load " + server_.Url("/gone.html") +
+           ": the server answered with status 404\n"},
+      {{"--render", server_.Url("/to-broken")},
+       2,
+       "listlinks: cannot load " + server_.Url("/to-broken") +
+           ": the server answered with status 500\n"},
       {{"--render", "page.html"}, 2, "listlinks: --render needs a page ADDRESS"},
       {{"--render", "--max-size", "1M", server_.Url("/none.html")},
        2,
@@ -262,6 +354,34 @@ TEST_F(RenderTest, FailuresGiveTheReasonAndTheExitStatus) {
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(row.err_start, 0), 0u) << r.err;
+  }
+}
+
+// A page's own navigation to a scheme that is not followed, while the page is parsed, leaves the
+// page whole: the links written after the script are listed too.
+TEST_F(RenderTest, APagesNavigationToASchemeNotFollowedLeavesThePageWhole) {
+  GTEST_SKIP() << "WebKitGTK 2.50 ends the page's load as soon as a script of the page asks "
+                  "for a navigation while the page loads, before it asks whether to follow it "
+                  "(and for file: without asking); the rest of the page is never parsed";
+  const char* const targets[] = {"file:///etc/passwd", "ftp://127.0.0.1/x.html", "data:text/html,d",
+                                 "mailto:someone@example.org"};
+  testing_servers::HttpServer pages;
+  for (const char* target : targets) {
+    pages.server().Get("/leaves-for-" + std::string(target).substr(0, 3) + ".html",
+                       [target](const httplib::Request&, httplib::Response& r) {
+                         r.set_content(std::string("<a href=before.htm>b</a><script>"
+                                                   "location.href = \"") +
+                                           target + "\"</script><a href=after.htm>a</a>",
+                                       "text/html");
+                       });
+  }
+  pages.Start();
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    const Result r =
+        Run({"--render", pages.Url("/leaves-for-" + std::string(target).substr(0, 3) + ".html")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "before.htm\nafter.htm\n");
   }
 }
 

@@ -73,6 +73,9 @@ TEST_F(RequestOptionsTest, TheServerSeesWhatTheOptionsSay) {
       {"the user agent", {"--user-agent", "links/1.0"}, {"links/1.0", "text/html, */*", "", ""}},
       {"a User-Agent header", {"--header", "User-Agent: h/2"}, {"h/2", "text/html, */*", "", ""}},
       {"cookies", {"--cookie", "a=1; b=2"}, {default_agent, "text/html, */*", "a=1; b=2", ""}},
+      {"a Cookie header",
+       {"--header", "Cookie: c=3"},
+       {default_agent, "text/html, */*", "c=3", ""}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -147,6 +150,14 @@ TEST_F(RequestOptionsTest, BadRequestOptionsAreUsageErrors) {
        "--cookie-jar does not apply to --render (the browser keeps cookies in memory only); "
        "--cookie gives it cookies"},
       {{"--render", "--header", "X: a\nY: b"}, "--header may not hold a line break"},
+      // The cookies come from one place, with or without --render.
+      {{"--cookie", "a=1", "--header", "Cookie: b=2"},
+       "--cookie and --header 'Cookie: ...' exclude each other (give the cookies with --cookie)"},
+      {{"--render", "--header", "cookie: b=2", "--cookie", "a=1"},
+       "--cookie and --header 'Cookie: ...' exclude each other (give the cookies with --cookie)"},
+      {{"--cookie-jar", "jar.txt", "--header", "Cookie: b=2"},
+       "--cookie-jar and --header 'Cookie: ...' exclude each other (give the cookies with "
+       "--cookie)"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> arguments = row.arguments;

@@ -232,6 +232,22 @@ TEST_F(HostilePagesTest, TheStripKeepsItsHeightAfterAnyPage) {
   }
 }
 
+// The window shows and lists the page a server sends with an error status, as a browser shows
+// it (listlinks --render fails on it instead, as the download does).
+TEST_F(HostilePagesTest, AServersErrorPageIsListedAsTheBrowserShowsIt) {
+  server_.server().Get("/gone.html", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_content(R"(<a href="from-error-page.html">e</a>)", "text/html");
+  });
+  server_.Start();
+  form_.set_wait_limit(kAnswerLimit);
+  gtk_testing::DialogAnswerer dialogs;
+  Run(Url("/gone.html"));
+  EXPECT_EQ(Memo(), Lines({"from-error-page.html"}));
+  EXPECT_EQ(dialogs.answered(), 0);
+  EXPECT_EQ(form_.WebBrowser1.page_status(), 404u);
+}
+
 TEST_F(HostilePagesTest, APageCannotLeaveForAnotherScheme) {
   server_.Page("/leaves.html", R"(<a href="own-link.html">o</a><script>
 location.href = URL.createObjectURL(
