@@ -65,12 +65,7 @@ void EndDescendants(pid_t keep) {
 
 }  // namespace
 
-GuardedRun::GuardedRun() {
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  sigemptyset(&held_);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&held_, signal);
-  ::sigprocmask(SIG_BLOCK, &held_, &previous_);
-}
+GuardedRun::GuardedRun() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 GuardedRun::End GuardedRun::Run(const std::function<int()>& work, pid_t keep) {
   const pid_t self = ::getpid();
@@ -81,7 +76,7 @@ GuardedRun::End GuardedRun::Run(const std::function<int()>& work, pid_t keep) {
     // Ended with this process, however it ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != self) ::_exit(kFailure);
-    ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &held_.previous(), nullptr);
     int status = kFailure;
     try {
       status = work();
@@ -95,7 +90,7 @@ GuardedRun::End GuardedRun::Run(const std::function<int()>& work, pid_t keep) {
   End end;
   for (;;) {
     siginfo_t info;
-    const int signal = ::sigwaitinfo(&held_, &info);
+    const int signal = ::sigwaitinfo(&held_.held(), &info);
     if (signal < 0) continue;
     if (signal == SIGCHLD) {
       int status = 0;
@@ -111,17 +106,6 @@ GuardedRun::End GuardedRun::Run(const std::function<int()>& work, pid_t keep) {
   }
   EndDescendants(keep);
   return end;
-}
-
-void GuardedRun::Raise(int signal) {
-  std::fflush(nullptr);
-  ::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  ::_exit(128 + signal);
 }
 
 }  // namespace listlinks

@@ -5,10 +5,11 @@
 // it runs any more.
 #pragma once
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include <functional>
+
+#include "listlinks/held_signals.h"
 
 namespace listlinks {
 
@@ -34,12 +35,8 @@ class GuardedRun {
   // keep (the display's server) has ended. Throws std::runtime_error when it cannot start it.
   End Run(const std::function<int()>& work, pid_t keep);
 
-  // Ends this process by the signal, as it would have ended had the signal not been held back.
-  [[noreturn]] static void Raise(int signal);
-
  private:
-  sigset_t held_;
-  sigset_t previous_;
+  HeldSignals held_{true};
 };
 
 }  // namespace listlinks

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     Complain("listlinks: cannot render " + ShownSource(options.source) + ": " + e.what());
   }
   // The display has ended and the folder is gone.
-  if (end.signal != 0) listlinks::GuardedRun::Raise(end.signal);
+  if (end.signal != 0) listlinks::HeldSignals::Raise(end.signal);
   if (end.child_signal != 0) {
     Complain("listlinks: cannot render " + ShownSource(options.source) +
              ": the browser ended on signal " + std::to_string(end.child_signal) + " (" +
