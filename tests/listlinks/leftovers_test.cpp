@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,15 +157,21 @@ std::vector<fs::path> RunFolders(const fs::path& tmp) {
   return folders;
 }
 
-// Whether the display's socket is gone, or is another server's by now (its lock file names a
-// process other than the one the run recorded).
+// Whether the display's socket is gone, or is another server's by now: the run's server has
+// ended, so a socket that accepts a connection is another's, and one that refuses it is stale.
 bool DisplayGone(const std::string& record) {
   int number = -1, server = -1;
   if (std::sscanf(record.c_str(), "%d %d", &number, &server) != 2) return false;
-  const std::string n = std::to_string(number);
-  if (!fs::exists(fs::symlink_status("/tmp/.X11-unix/X" + n))) return true;
-  const std::string holder = ReadIfThere("/tmp/.X" + n + "-lock");
-  return !holder.empty() && std::stoi(holder) != server;
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  if (!fs::exists(fs::symlink_status(path))) return true;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const bool accepted =
+      ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(s);
+  return accepted;
 }
 
 class LeftoversTest : public listlinks_testing::FolderTest {
