@@ -18,10 +18,17 @@
 namespace listlinks {
 namespace {
 
-// This process's children: its own and the orphans it has taken over.
+// This process's children: its own and the orphans it has taken over. The kernel lists them for
+// the one thread this process has (a scan of every process's parent where it does not).
 std::vector<pid_t> Children() {
   std::vector<pid_t> children;
   const pid_t self = ::getpid();
+  const std::string list = "/proc/self/task/" + std::to_string(self) + "/children";
+  if (std::FILE* file = std::fopen(list.c_str(), "re")) {
+    for (int pid; std::fscanf(file, "%d", &pid) == 1;) children.push_back(pid);
+    std::fclose(file);
+    return children;
+  }
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return children;
   while (const dirent* entry = ::readdir(proc)) {
