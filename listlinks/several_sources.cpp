@@ -108,6 +108,18 @@ void Reap(SourceRun& run) {
   run.ended = true;
 }
 
+// The held signals as a descriptor that poll can wait on.
+struct SignalDescriptor {
+  explicit SignalDescriptor(const HeldSignals& signals)
+      : fd(::signalfd(-1, &signals.held(), SFD_CLOEXEC)) {}
+  ~SignalDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  SignalDescriptor(const SignalDescriptor&) = delete;
+  SignalDescriptor& operator=(const SignalDescriptor&) = delete;
+  const int fd;
+};
+
 // Ends the runs still going, each as on SIGTERM, and waits for them.
 void EndRuns(std::vector<SourceRun>& runs) {
   for (SourceRun& run : runs) {
@@ -180,12 +192,8 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
   // SIGINT, SIGTERM and SIGHUP end the runs going (each ends its own processes and files as on
   // SIGTERM), then this process.
   const HeldSignals signals;
-  const int signal_fd = ::signalfd(-1, &signals.held(), SFD_CLOEXEC);
-  const std::unique_ptr<const int, void (*)(const int*)> signal_fd_closer(&signal_fd,
-                                                                          [](const int* fd) {
-                                                                            if (*fd >= 0)
-                                                                              ::close(*fd);
-                                                                          });
+  const SignalDescriptor taken_signals(signals);
+  const int signal_fd = taken_signals.fd;
   std::vector<SourceRun> runs(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) runs[i].source = sources[i];
   std::size_t next_to_start = 0, next_to_report = 0, running = 0;
