@@ -1,5 +1,8 @@
 #include "listlinks/link_output.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,10 +12,31 @@
 #include "weburl/url.h"
 
 namespace listlinks {
+namespace {
+
+// The process's one choice of where its messages go, as standard error itself is.
+std::atomic<int>& MessageDescriptor() {
+  static std::atomic<int> fd{STDERR_FILENO};
+  return fd;
+}
+
+}  // namespace
+
+void SendMessagesTo(int fd) { MessageDescriptor() = fd; }
 
 void Complain(const std::string& message) {
   const std::string line = message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  const int fd = MessageDescriptor();
+  if (fd == STDERR_FILENO) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return;
+  }
+  for (std::size_t at = 0; at < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + at, line.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
 }
 
 std::string ShownSource(std::string_view source) {

@@ -18,6 +18,11 @@ inline constexpr int kFailure = 2;
 // streams' machinery pays for it on every page.
 void Complain(const std::string& message);
 
+// From here on Complain writes to the descriptor instead: listlinks-render keeps its own messages
+// on a copy of standard error, and gives the libraries it runs on and the browser's processes
+// /dev/null as theirs.
+void SendMessagesTo(int fd);
+
 // A source (an address, a file's name) as messages show it: one of more than kShownSourceLength
 // characters is cut there and ends in "…".
 inline constexpr std::size_t kShownSourceLength = 200;

@@ -46,46 +46,47 @@ std::string AuthorityEntry(std::string_view key) {
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay(int width, int height) {
+PrivateDisplay::PrivateDisplay(const std::string& folder, int width, int height) {
   std::array<char, 16> key{};
   if (getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size())) {
     Fail(std::string("no random key: ") + std::strerror(errno));
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/listlinks-render-XXXXXX";
-  const int file = mkstemp(path.data());  // readable by this user alone
-  if (file < 0) Fail(path + ": " + std::strerror(errno));
-  authority_file_ = path;
+  const std::string authority_file = folder + "/key";
+  // Readable by this user alone.
+  const int file = open(authority_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file < 0) Fail(authority_file + ": " + std::strerror(errno));
   const std::string entry = AuthorityEntry({key.data(), key.size()});
   const bool written =
       write(file, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
   close(file);
-  if (!written) {
-    unlink(authority_file_.c_str());
-    Fail(authority_file_ + ": " + std::strerror(errno));
-  }
+  if (!written) Fail(authority_file + ": " + std::strerror(errno));
 
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
-    unlink(authority_file_.c_str());
     Fail(std::string("pipe: ") + std::strerror(errno));
   }
   const std::string fd = std::to_string(ready[1]);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // No GLX: neither GTK nor WebKit draws with it here, and the server starts in half the time.
   const char* const arguments[] = {
-      "Xvfb",       "-displayfd", fd.c_str(), "-auth", authority_file_.c_str(), "-nolisten", "tcp",
-      "-extension", "GLX",        "-screen",  "0",     screen.c_str(),          nullptr};
+      "Xvfb",       "-displayfd", fd.c_str(), "-auth", authority_file.c_str(), "-nolisten", "tcp",
+      "-extension", "GLX",        "-screen",  "0",     screen.c_str(),         nullptr};
+  const pid_t parent = getpid();
   server_ = fork();
   if (server_ < 0) {
     close(ready[0]);
     close(ready[1]);
-    unlink(authority_file_.c_str());
     Fail(std::string("fork: ") + std::strerror(errno));
   }
   if (server_ == 0) {
-    // The server ends with this process, however it ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The server ends with this process, however it ends, and as on SIGTERM: it removes its
+    // socket and lock file itself.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    // The signals this process holds back for itself are the server's to take.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     fcntl(ready[1], F_SETFD, 0);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
@@ -110,14 +111,13 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
     int status = 0;
     waitpid(server_, &status, 0);
     server_ = -1;
-    unlink(authority_file_.c_str());
     Fail(WIFEXITED(status) && WEXITSTATUS(status) == 127
              ? "Xvfb is not installed (Debian's package xvfb)"
              : "Xvfb did not open a display");
   }
   name_ = ":" + number;
   setenv("DISPLAY", name_.c_str(), 1);
-  setenv("XAUTHORITY", authority_file_.c_str(), 1);
+  setenv("XAUTHORITY", authority_file.c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
   unsetenv("WAYLAND_DISPLAY");
 }
@@ -125,9 +125,9 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
 PrivateDisplay::~PrivateDisplay() {
   if (server_ > 0) {
     kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    while (waitpid(server_, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
-  unlink(authority_file_.c_str());
 }
 
 }  // namespace listlinks

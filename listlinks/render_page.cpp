@@ -1,14 +1,21 @@
 // listlinks-render: `listlinks --render ADDRESS`, the links of the document the browser builds
 // for the page, scripts and all, as the pagelinks window lists them, written as listlinks writes
 // a list. The browser's window is on a display of the run's own, so that it shows on no screen
-// and the run needs none.
+// and the run needs none; the browser runs in a child process, under a guard that ends all of
+// the run's processes and removes its files however the run ends.
+#include <fcntl.h>
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -18,10 +25,12 @@
 
 #include "browser/link_listing.h"
 #include "htmldoc/encoding/encoding.h"
+#include "listlinks/guarded_run.h"
 #include "listlinks/json_lines.h"
 #include "listlinks/link_output.h"
 #include "listlinks/options.h"
 #include "listlinks/private_display.h"
+#include "listlinks/run_folder.h"
 
 namespace {
 
@@ -32,10 +41,40 @@ using listlinks::ShownSource;
 // As in the window: each wait, and each answer of the page.
 constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
-int Render(const listlinks::Options& options) {
-  // No window limits the page: it sees the viewport asked for (a desktop's, 1280x900, unless
-  // told), on a screen of that size.
-  const listlinks::PrivateDisplay display(options.viewport_width, options.viewport_height);
+// The browser's processes keep their files (WebKit's sandbox's among them) in a runtime folder
+// of the run's own, which goes with the run; the user's XDG_RUNTIME_DIR is left as it is, also
+// when it names no folder. The session bus found there stays the run's bus.
+void UseRuntimeFolder(const std::string& run_folder) {
+  const std::string runtime = run_folder + "/runtime";
+  if (::mkdir(runtime.c_str(), 0700) != 0) {
+    throw std::runtime_error(runtime + ": " + std::strerror(errno));
+  }
+  const char* user_runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && user_runtime != nullptr) {
+    const std::string bus = std::string(user_runtime) + "/bus";
+    struct stat info {};
+    if (::stat(bus.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+    }
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+// What GLib, GTK, GStreamer and WebKit write on standard error (their warnings about a missing
+// session bus, plug-in or sink) goes to /dev/null, in this process and in the browser's, which
+// inherit it; the run's own messages go to the standard error it was given.
+void QuietLibraries() {
+  const int kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (kept < 0 || null < 0) return;
+  std::fflush(stderr);
+  listlinks::SendMessagesTo(kept);
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
+int Render(const listlinks::Options& options, const std::string& display) {
+  QuietLibraries();
   // No screen reader reads a run without a screen: neither GTK nor the page's process look for
   // the accessibility bus (and warn when there is none).
   setenv("GTK_A11Y", "none", 1);
@@ -43,7 +82,7 @@ int Render(const listlinks::Options& options) {
   Glib::set_application_name("listlinks");
   if (!gtk_init_check()) {
     Complain("listlinks: cannot render " + ShownSource(options.source) + ": cannot open display " +
-             display.name());
+             display);
     return kFailure;
   }
   Gtk::init_gtkmm_internals();
@@ -143,10 +182,35 @@ int main(int argc, char** argv) {
     Complain(std::string("listlinks: ") + e.what() + "\n" + listlinks::kUsage);
     return kFailure;
   }
+  listlinks::GuardedRun guard;
+  listlinks::GuardedRun::End end{.status = kFailure};
   try {
-    return Render(options);
+    const listlinks::RunFolder folder;
+    UseRuntimeFolder(folder.path());
+    // No window limits the page: it sees the viewport asked for (a desktop's, 1280x900, unless
+    // told), on a screen of that size.
+    const listlinks::PrivateDisplay display(folder.path(), options.viewport_width,
+                                            options.viewport_height);
+    folder.RecordDisplay(display.name(), display.server());
+    end = guard.Run(
+        [&] {
+          try {
+            return Render(options, display.name());
+          } catch (const std::exception& e) {
+            Complain("listlinks: cannot render " + ShownSource(options.source) + ": " + e.what());
+            return kFailure;
+          }
+        },
+        display.server());
   } catch (const std::exception& e) {
     Complain("listlinks: cannot render " + ShownSource(options.source) + ": " + e.what());
-    return kFailure;
   }
+  // The display has ended and the folder is gone.
+  if (end.signal != 0) listlinks::HeldSignals::Raise(end.signal);
+  if (end.child_signal != 0) {
+    Complain("listlinks: cannot render " + ShownSource(options.source) +
+             ": the browser ended on signal " + std::to_string(end.child_signal) + " (" +
+             strsignal(end.child_signal) + ")");
+  }
+  return end.status;
 }

@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +16,9 @@
 #include <string_view>
 
 #include "linkcollect/collect_links.h"
+#include "listlinks/held_signals.h"
 #include "listlinks/link_output.h"
 #include "textutil/json.h"
-
-extern char** environ;
 
 namespace listlinks {
 namespace {
@@ -41,9 +41,10 @@ void Close(int& fd) {
   fd = -1;
 }
 
-// Starts this program with the options and the one source; false, with the reason in the run's
-// error text, when it cannot.
-bool Start(const Options& options, SourceRun& run) {
+// Starts this program with the options and the one source, with the signal mask the program
+// was given; false, with the reason in the run's error text, when it cannot. The run ends as on
+// SIGTERM when this process ends, however it ends (SIGKILL too).
+bool Start(const Options& options, const HeldSignals& signals, SourceRun& run) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
     run.err_text = std::strerror(errno);
@@ -63,13 +64,18 @@ bool Start(const Options& options, SourceRun& run) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  const int spawned =
-      ::posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t self = ::getpid();
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != self) ::_exit(kFailure);
+    ::sigprocmask(SIG_SETMASK, &signals.previous(), nullptr);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(kFailure);
+  }
+  const int spawned = run.pid < 0 ? errno : 0;
   ::close(out[1]);
   ::close(err[1]);
   if (spawned != 0) {
@@ -100,6 +106,28 @@ void Reap(SourceRun& run) {
   }
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kFailure;
   run.ended = true;
+}
+
+// The held signals as a descriptor that poll can wait on.
+struct SignalDescriptor {
+  explicit SignalDescriptor(const HeldSignals& signals)
+      : fd(::signalfd(-1, &signals.held(), SFD_CLOEXEC)) {}
+  ~SignalDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  SignalDescriptor(const SignalDescriptor&) = delete;
+  SignalDescriptor& operator=(const SignalDescriptor&) = delete;
+  const int fd;
+};
+
+// Ends the runs still going, each as on SIGTERM, and waits for them.
+void EndRuns(std::vector<SourceRun>& runs) {
+  for (SourceRun& run : runs) {
+    if (run.pid > 0 && !run.ended) ::kill(run.pid, SIGTERM);
+  }
+  for (SourceRun& run : runs) {
+    if (run.pid > 0 && !run.ended) Reap(run);
+  }
 }
 
 // Writes a run's lines after its source and a tab (its JSON objects with a "source" member
@@ -161,6 +189,11 @@ bool ReadSourceList(const std::string& file, std::vector<std::string>& sources,
 }
 
 int ListSeveralSources(const Options& options, const std::vector<std::string>& sources) {
+  // SIGINT, SIGTERM and SIGHUP end the runs going (each ends its own processes and files as on
+  // SIGTERM), then this process.
+  const HeldSignals signals;
+  const SignalDescriptor taken_signals(signals);
+  const int signal_fd = taken_signals.fd;
   std::vector<SourceRun> runs(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) runs[i].source = sources[i];
   std::size_t next_to_start = 0, next_to_report = 0, running = 0;
@@ -168,7 +201,7 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
   while (next_to_report < runs.size()) {
     while (running < static_cast<std::size_t>(options.jobs) && next_to_start < runs.size()) {
       SourceRun& run = runs[next_to_start++];
-      if (Start(options, run)) {
+      if (Start(options, signals, run)) {
         ++running;
       } else {
         run.err_text = "listlinks: cannot list " + ShownSource(run.source) + ": " + run.err_text;
@@ -181,12 +214,7 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
       failed = failed || (run.status != kLinksFound && run.status != kNoLinks);
       if (!Report(run, options.json)) {
         // The reader has gone: the runs still going are ended, and so is this one.
-        for (SourceRun& other : runs) {
-          if (other.pid > 0 && !other.ended) ::kill(other.pid, SIGTERM);
-        }
-        for (SourceRun& other : runs) {
-          if (other.pid > 0 && !other.ended) Reap(other);
-        }
+        EndRuns(runs);
         return kFailure;
       }
     }
@@ -194,6 +222,10 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
 
     std::vector<pollfd> fds;
     std::vector<std::pair<SourceRun*, bool>> owners;  // the run, and whether it is its output
+    if (signal_fd >= 0) {
+      fds.push_back({signal_fd, POLLIN, 0});
+      owners.push_back({nullptr, false});
+    }
     for (SourceRun& run : runs) {
       if (run.out >= 0) {
         fds.push_back({run.out, POLLIN, 0});
@@ -211,6 +243,12 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
       auto [run, is_output] = owners[i];
+      if (run == nullptr) {
+        signalfd_siginfo taken{};
+        if (::read(signal_fd, &taken, sizeof taken) != sizeof taken) continue;
+        EndRuns(runs);
+        HeldSignals::Raise(static_cast<int>(taken.ssi_signo));
+      }
       if (is_output) {
         Drain(run->out, run->out_text);
       } else {
