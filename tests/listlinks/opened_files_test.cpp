@@ -32,6 +32,10 @@ std::vector<std::string> OpenedFiles(const std::string& log) {
 }
 
 TEST_F(OpenedFilesTest, ALegacyPageOpensOnlyItself) {
+  if (!LISTLINKS_STATIC) {
+    GTEST_SKIP() << "listlinks is linked dynamically in this build (sanitizers), and LeakSanitizer "
+                    "does not run under strace";
+  }
   const std::string log = (dir_ / "strace.log").string();
   if (std::system(("strace -f -o " + Quote(log) + " true >/dev/null 2>&1").c_str()) != 0) {
     GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace not permitted)";
