@@ -444,7 +444,15 @@ int main(int argc, char** argv) {
       return timing;
     };
     const int rounds = page.scale ? scale_runs : runs;
+    int renewals = 0;
     for (int round = 0; round <= rounds && error.empty(); ++round) {
+      // As the listings do after a large page (browser::kLargeListing), the bare view loads a
+      // scale page in a new process: loaded again beside the last one's 2.7 GB, it did not end
+      // within 120 s.
+      if (page.scale) {
+        webkit_web_view_terminate_web_process(bare.view());
+        ++renewals;
+      }
       const Timing a = measured(0, [&] { return bare.Load(address); });
       if (!a.error.empty()) {
         error = "bare: " + a.error;
@@ -485,7 +493,7 @@ int main(int argc, char** argv) {
           "%.0f MB\n",
           "", Mib(peaks[0]), Mib(peaks[1]), Mib(peaks[2]), Mib(peaks[3]));
     }
-    const int bare_ended = bare_ends.count() - bare_ends_before;
+    const int bare_ended = bare_ends.count() - bare_ends_before - renewals;
     const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;
     if (bare_ended > 0 || pagelinks_ended > 0) {
       std::printf("  (WebKit ended the page process %d times in the bare view, %d in pagelinks')\n",
