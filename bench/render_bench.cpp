@@ -493,7 +493,7 @@ int main(int argc, char** argv) {
           "%.0f MB\n",
           "", Mib(peaks[0]), Mib(peaks[1]), Mib(peaks[2]), Mib(peaks[3]));
     }
-    const int bare_ended = bare_ends.count() - bare_ends_before - renewals;
+    const int bare_ended = std::max(0, bare_ends.count() - bare_ends_before - renewals);
     const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;
     if (bare_ended > 0 || pagelinks_ended > 0) {
       std::printf("  (WebKit ended the page process %d times in the bare view, %d in pagelinks')\n",
