@@ -18,21 +18,32 @@
 // must stay within kBound; the exit status is 1 when a page misses it or fails to load.
 //
 // The pages: a one-line page, the real pages of TEST_PAGES (skipped when that folder is absent),
-// and the generated 1.8 MB and 18 MB pages (targets medium_page and large_page; bench/run builds
-// them). All are served from 127.0.0.1 under a policy that fetches none of the resources they
-// name, their DNS-prefetch hints made inert. Needs a display (bench/run gives it Xvfb's), and up to
-// a few GB of memory for the 18 MB page: run one such program at a time.
+// the generated 1.8 MB and 18 MB pages (targets medium_page and large_page; bench/run builds
+// them), and the scale pages made here: 500,000 anchors each in a <div>, and 500,000 a line
+// (`<a>...</a><br>`), run --scale_runs rounds (2 unless told). Beside each time, "MB" gives the
+// page process's peak resident memory during the runs (bare, pagelinks, listing), read from /proc.
+// Last, a listing of 2,000,000 anchors in <div>s, past the page process's memory bound: it must end
+// with "The browser's page process ran out of memory" within kMemoryEndBound of the process
+// passing the bound, the page process and this program never far past it. All are served from
+// 127.0.0.1 under a policy that fetches none of the resources they name, their DNS-prefetch hints
+// made inert. Needs a display (bench/run gives it Xvfb's), and up to a few GB of memory for the 18
+// MB page: run one such program at a time.
 //
-//   render_bench [--runs=N] [--pages=SUBSTRING] [--medium_page=FILE] [--large_page=FILE]
+//   render_bench [--runs=N] [--scale_runs=N] [--pages=SUBSTRING] [--medium_page=FILE]
+//                [--large_page=FILE]
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
+#include <unistd.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +52,7 @@
 
 #include "bare_view.h"
 #include "browser/link_listing.h"
+#include "browser/page_process_watch.h"
 #include "browser/web_browser.h"
 #include "pagelinks/form1.h"
 #include "tests/support/gtk_test_support.h"
@@ -59,6 +71,8 @@ using bench::Milliseconds;
 using bench::Timing;
 
 constexpr double kBound = 1.5;
+// From the page process passing the memory bound to the listing's end.
+constexpr double kMemoryEndBoundMs = 3000;
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -68,6 +82,104 @@ double Median(std::vector<double> values) {
 struct Page {
   std::string name;
   std::string body;
+  bool scale = false;
+};
+
+// `count` anchors, each in a <div> or each followed by a <br>.
+std::string ScalePage(int count, bool divs) {
+  std::string page = "<!DOCTYPE html><meta charset=\"utf-8\"><title>scale</title>\n";
+  page.reserve(static_cast<std::size_t>(count) * 48);
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    page += divs ? "<div><a href=\"/p/" + n + "\">link " + n + "</a></div>"
+                 : "<a href=\"/p/" + n + "\">link " + n + "</a><br>";
+  }
+  return page;
+}
+
+double Mib(unsigned long long bytes) { return static_cast<double>(bytes) / (1024 * 1024); }
+
+unsigned long long OwnResidentBytes() {
+  unsigned long long size = 0, resident = 0;
+  if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(file, "%llu %llu", &size, &resident) != 2) resident = 0;
+    std::fclose(file);
+  }
+  return resident * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
+// The peak resident memory of the page processes that grew while it measured (the others hold
+// the earlier pages of the other views), and of this program, sampled every 50 ms.
+class PeakMemory {
+ public:
+  PeakMemory() : thread_([this] { Run(); }) {}
+  ~PeakMemory() {
+    stop_ = true;
+    thread_.join();
+  }
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+
+  void Start() {
+    const std::lock_guard lock(mutex_);
+    start_.clear();
+    peak_.clear();
+    first_passed_.clear();
+    for (const auto& page : browser::PageProcessesOfThisProgram()) {
+      start_[page.pid] = page.resident_bytes;
+    }
+    own_peak_ = OwnResidentBytes();
+    measuring_ = true;
+  }
+  // The page processes' peak and this program's, in bytes.
+  std::pair<unsigned long long, unsigned long long> Stop() {
+    const std::lock_guard lock(mutex_);
+    measuring_ = false;
+    unsigned long long most = 0;
+    for (const auto& [pid, peak] : peak_) {
+      const auto start = start_.find(pid);
+      if (start == start_.end() || peak > start->second + (16 << 20)) most = std::max(most, peak);
+    }
+    return {most, own_peak_};
+  }
+  // When a page process first passed the bytes since Start, if one has.
+  std::optional<Clock::time_point> passed(unsigned long long bytes) const {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [at, size] : first_passed_) {
+      if (size >= bytes) return at;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (measuring_) {
+          unsigned long long most = 0;
+          for (const auto& page : browser::PageProcessesOfThisProgram()) {
+            auto& peak = peak_[page.pid];
+            peak = std::max(peak, page.resident_bytes);
+            most = std::max(most, page.resident_bytes);
+          }
+          own_peak_ = std::max(own_peak_, OwnResidentBytes());
+          if (first_passed_.empty() || most > first_passed_.back().second) {
+            first_passed_.emplace_back(Clock::now(), most);
+          }
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  mutable std::mutex mutex_;
+  bool measuring_ = false;
+  std::map<pid_t, unsigned long long> start_, peak_;
+  unsigned long long own_peak_ = 0;
+  std::vector<std::pair<Clock::time_point, unsigned long long>> first_passed_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 // How often WebKit has ended a view's page process, past the memory bound or otherwise: the next
@@ -127,12 +239,17 @@ Timing ListingRun(browser::WebBrowser& strip, const std::string& address) {
   const std::chrono::milliseconds limit = kLoadLimit;
   Clock::time_point settling{}, walking{};
   const Clock::time_point start = Clock::now();
-  browser::Listing listing = browser::ListLinks(
-      strip, address, 0,
-      {.pump = pump, .wait_limit = limit, .entering = [&](browser::ListingStage stage) {
-         if (stage == browser::ListingStage::settling) settling = Clock::now();
-         if (stage == browser::ListingStage::walking) walking = Clock::now();
-       }});
+  browser::Listing listing;
+  try {
+    listing = browser::ListLinks(
+        strip, address, 0,
+        {.pump = pump, .wait_limit = limit, .entering = [&](browser::ListingStage stage) {
+           if (stage == browser::ListingStage::settling) settling = Clock::now();
+           if (stage == browser::ListingStage::walking) walking = Clock::now();
+         }});
+  } catch (const std::exception& e) {
+    return {Milliseconds(Clock::now() - start), e.what()};
+  }
   const double settle = settling == Clock::time_point{} ? 0 : Milliseconds(walking - settling);
   const double ms = Milliseconds(Clock::now() - start) - settle;
   if (listing.end != browser::Listing::End::listed || listing.links.empty()) {
@@ -171,6 +288,7 @@ void AddFile(std::vector<Page>& pages, const std::string& name, const std::files
 
 int main(int argc, char** argv) {
   int runs = 5;
+  int scale_runs = 2;
   std::string only;
   std::string medium_page = MEDIUM_PAGE;
   std::string large_page = LARGE_PAGE;
@@ -180,6 +298,9 @@ int main(int argc, char** argv) {
     if (auto value = Flag(argument, "--runs=")) {
       runs = std::atoi(value->c_str());
       usage = usage || runs < 1;
+    } else if (auto value = Flag(argument, "--scale_runs=")) {
+      scale_runs = std::atoi(value->c_str());
+      usage = usage || scale_runs < 1;
     } else if (auto value = Flag(argument, "--pages=")) {
       only = *value;
     } else if (auto value = Flag(argument, "--medium_page=")) {
@@ -192,8 +313,8 @@ int main(int argc, char** argv) {
   }
   if (usage) {
     std::fprintf(stderr,
-                 "usage: render_bench [--runs=N] [--pages=SUBSTRING] [--medium_page=FILE] "
-                 "[--large_page=FILE]\n");
+                 "usage: render_bench [--runs=N] [--scale_runs=N] [--pages=SUBSTRING] "
+                 "[--medium_page=FILE] [--large_page=FILE]\n");
     return 2;
   }
 
@@ -212,6 +333,14 @@ int main(int argc, char** argv) {
   }
   AddFile(pages, "generated_1.8MB", medium_page, " (cmake --build BUILD --target medium_page)");
   AddFile(pages, "generated_18MB", large_page, " (cmake --build BUILD --target large_page)");
+  const auto wanted = [&](std::string_view name) { return name.find(only) != std::string::npos; };
+  if (wanted("anchors_500k_div"))
+    pages.push_back({"anchors_500k_div", ScalePage(500000, true), true});
+  if (wanted("anchors_500k_line")) {
+    pages.push_back({"anchors_500k_line", ScalePage(500000, false), true});
+  }
+  const bool over_bound = wanted("anchors_2m_div");
+  const std::string over_bound_page = over_bound ? ScalePage(2000000, true) : std::string();
   std::erase_if(pages, [&](const Page& page) { return page.name.find(only) == std::string::npos; });
 
   // Nothing the pages name may be fetched, not even from 127.0.0.1: the real pages name outside
@@ -228,9 +357,48 @@ int main(int argc, char** argv) {
                           response.set_content(page.body, "text/html");
                         });
   }
+  server.server().Get("/anchors_2m_div.html",
+                      [&over_bound_page](const httplib::Request&, httplib::Response& response) {
+                        response.set_content(over_bound_page, "text/html");
+                      });
   server.Start();
 
   auto application = gtk_testing::StartGtk("org.linklisters.pagelinks.render_bench");
+  int status = 0;
+  PeakMemory memory;
+  if (over_bound) {
+    // One listing, on a strip of its own, before the other views are made: each browser's watch
+    // ends any page process of the program past its bound, and the view whose process it was
+    // sees a crash unless its own watch ended it. The page passes the bound while it parses, when
+    // WebKit's own monitor does not measure.
+    const unsigned bound = browser::PageMemoryLimit();
+    const std::string address = server.Url("/anchors_2m_div.html");
+    Gtk::Window window;
+    browser::WebBrowser strip;
+    window.set_default_size(kStripWidth, kStripHeight);
+    window.set_child(strip);
+    window.present();
+    memory.Start();
+    const Timing run = ListingRun(strip, address);
+    const Clock::time_point end = Clock::now();
+    const auto [pages_peak, own_peak] = memory.Stop();
+    // The samples come every 50 ms: the time from the last one under the bound, less its growth
+    // until the next, is counted from when the page process was 256 MB short of it.
+    const auto passed = memory.passed((static_cast<unsigned long long>(bound) - 256) << 20);
+    const double after_ms = passed ? Milliseconds(end - *passed) : -1;
+    const bool ok = run.error == "The browser's page process ran out of memory" && passed &&
+                    after_ms <= kMemoryEndBoundMs;
+    if (!ok) status = 1;
+    std::printf("%-18s %10zu  ended after %.0f ms: %s\n", "anchors_2m_div", over_bound_page.size(),
+                run.ms, run.error.empty() ? "listed" : run.error.c_str());
+    std::printf(
+        "  bound %u MB; ended %.0f ms after the page process came within 256 MB of it (within "
+        "%.0f: %s); "
+        "page process peak %.0f MB, this program %.0f MB\n",
+        bound, after_ms, kMemoryEndBoundMs, ok ? "yes" : "NO", Mib(pages_peak), Mib(own_peak));
+    std::printf("\n");
+    std::fflush(stdout);
+  }
   // A run's error would wait in a dialog for an answer.
   gtk_testing::DialogAnswerer dialogs;
   BareView bare;
@@ -257,22 +425,42 @@ int main(int argc, char** argv) {
               "bare ms", "pagelinks ms", "ratio", "+settle", "listing ms", "ratio", "+settle",
               kBound);
   std::fflush(stdout);
-  int status = 0;
   for (const Page& page : pages) {
     const std::string address = server.Url("/" + page.name + ".html");
     std::vector<double> bare_ms, pagelinks_ms, listing_ms, pagelinks_settle, listing_settle;
     const int bare_ends_before = bare_ends.count();
     const int pagelinks_ends_before = pagelinks_ends.count();
     std::string error;
-    for (int round = 0; round <= runs && error.empty(); ++round) {
-      const Timing a = bare.Load(address);
+    // The page processes' peaks (bare, pagelinks, listing) and this program's.
+    unsigned long long peaks[4] = {};
+    const auto measured = [&](int i, auto run) {
+      if (page.scale) memory.Start();
+      auto timing = run();
+      if (page.scale) {
+        const auto [pages_peak, own_peak] = memory.Stop();
+        peaks[i] = std::max(peaks[i], pages_peak);
+        peaks[3] = std::max(peaks[3], own_peak);
+      }
+      return timing;
+    };
+    const int rounds = page.scale ? scale_runs : runs;
+    int renewals = 0;
+    for (int round = 0; round <= rounds && error.empty(); ++round) {
+      // As the listings do after a large page (browser::kLargeListing), the bare view loads a
+      // scale page in a new process: loaded again beside the last one's 2.7 GB, it did not end
+      // within 120 s.
+      if (page.scale) {
+        webkit_web_view_terminate_web_process(bare.view());
+        ++renewals;
+      }
+      const Timing a = measured(0, [&] { return bare.Load(address); });
       if (!a.error.empty()) {
         error = "bare: " + a.error;
         break;
       }
-      const Timing b = PagelinksRun(form, dialogs, address);
+      const Timing b = measured(1, [&] { return PagelinksRun(form, dialogs, address); });
       if (!b.error.empty()) error = "pagelinks: " + b.error;
-      const Timing c = ListingRun(listing_strip, address);
+      const Timing c = measured(2, [&] { return ListingRun(listing_strip, address); });
       if (!c.error.empty()) error = "listing: " + c.error;
       // Round 0 warms them up.
       if (round > 0) {
@@ -299,7 +487,13 @@ int main(int argc, char** argv) {
                   Median(pagelinks_settle), listing_median, listing_ratio, Median(listing_settle),
                   within ? "yes" : "NO");
     }
-    const int bare_ended = bare_ends.count() - bare_ends_before;
+    if (page.scale) {
+      std::printf(
+          "  %-16s page process MB: bare %.0f, pagelinks %.0f, listing %.0f; this program "
+          "%.0f MB\n",
+          "", Mib(peaks[0]), Mib(peaks[1]), Mib(peaks[2]), Mib(peaks[3]));
+    }
+    const int bare_ended = std::max(0, bare_ends.count() - bare_ends_before - renewals);
     const int pagelinks_ended = pagelinks_ends.count() - pagelinks_ends_before;
     if (bare_ended > 0 || pagelinks_ended > 0) {
       std::printf("  (WebKit ended the page process %d times in the bare view, %d in pagelinks')\n",

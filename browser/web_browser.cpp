@@ -105,7 +105,7 @@ std::string NavigationAddress(std::string_view typed) {
 }
 
 unsigned PageMemoryLimit() {
-  constexpr unsigned kMost = 3072;
+  constexpr unsigned kMost = 5120;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return kMost;
@@ -157,6 +157,7 @@ WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTI
             }
           }));
   context_ = NewPageContext(memory_limit);
+  memory_watch_ = std::make_unique<PageProcessWatch>(memory_limit);
   session_ = webkit_network_session_new_ephemeral();
   // The web process's sandbox is WebKit's default and stays on.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -478,6 +479,11 @@ void WebBrowser::OnIsLoading(GObject*, GParamSpec*, gpointer data) {
 void WebBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer data) {
   auto& self = *static_cast<WebBrowser*>(data);
+  if (const int watch_ends = self.memory_watch_->ended_for_memory();
+      reason == WEBKIT_WEB_PROCESS_CRASHED && watch_ends != self.memory_watch_ends_) {
+    reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    self.memory_watch_ends_ = watch_ends;
+  }
   ++self.page_process_ends_;
   self.last_page_process_end_ = PageProcessEndedMessage(reason);
   self.page_shown_ = false;

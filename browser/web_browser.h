@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browser/browser_document.h"
+#include "browser/page_process_watch.h"
 
 namespace browser {
 
@@ -20,13 +21,13 @@ namespace browser {
 // "http://" put in front when it names no scheme ("host:port/..." names none).
 std::string NavigationAddress(std::string_view typed);
 
-// The page process's memory bound in MiB: a quarter of the machine's memory, at most 3072. The
-// largest pages WebKit shows well peak under 2.3 GiB (an 18 MB portal page, 500,000 anchors);
-// a 50 MB page would take 5 GiB.
+// The page process's memory bound in MiB: a quarter of the machine's memory, at most 5120. WebKit
+// alone peaks at 2.7 GB for 500,000 anchors in <div>s, and the listing of that page at 3.7 GB
+// (its snapshot); 2,000,000 anchors would take over 10 GB.
 unsigned PageMemoryLimit();
 
 // A new web context (owned by the caller) whose page processes are ended past memory_limit MiB,
-// measured every second.
+// measured every second by WebKit (when the page's main thread is free).
 WebKitWebContext* NewPageContext(unsigned memory_limit);
 
 // What the browser's requests carry besides its own (listlinks --render): header lines
@@ -52,7 +53,8 @@ class WebBrowser : public Gtk::Box {
 
   // A web view of its own on an ephemeral network session: cookies and cache live as long as
   // the strip, and nothing is written to disk. Downloads are cancelled. The page's process is
-  // ended when its memory passes memory_limit MiB (see Document).
+  // ended when its memory passes memory_limit MiB (see Document), by WebKit or, when the page
+  // keeps WebKit's monitor from measuring, by the strip's PageProcessWatch.
   //
   // The page cannot stop a run or cover the window: its dialogs are answered as a browser
   // without a screen answers them (an alert dismissed, a confirm answered "Cancel", a prompt
@@ -176,6 +178,10 @@ class WebBrowser : public Gtk::Box {
   bool renew_process_ = false;
   std::vector<WebKitWebResource*> requests_;  // in flight, each held by a reference
   std::chrono::steady_clock::time_point requests_changed_ = std::chrono::steady_clock::now();
+  // Ends the page process past the memory bound while its main thread is too busy for WebKit's
+  // own monitor; such an end comes as a crash.
+  std::unique_ptr<PageProcessWatch> memory_watch_;
+  int memory_watch_ends_ = 0;
 };
 
 }  // namespace browser

@@ -284,5 +284,25 @@ for (let i = 0; i < 24; i++) kept.push(new Uint8Array(25 << 20).fill(1));
   }
 }
 
+// WebKit's own monitor measures on the page's main thread, which this page never gives back:
+// the browser's watch ends it at the bound all the same.
+TEST(PageMemoryTest, APageTooBusyForWebKitsMonitorIsEndedAtTheBound) {
+  PageServer server;
+  server.Page("/busy.html", R"(<a href="kept.html">k</a><script>
+const kept = [];
+for (let i = 0; i < 40; i++) kept.push(new Uint8Array(25 << 20).fill(1));
+while (true) {}
+</script>)");
+  server.Start();
+  Gtk::Window window;
+  WebBrowser browser(400);
+  window.set_child(browser);
+  window.present();
+  browser.Navigate(server.Url("/busy.html"));
+  RunUntil([&] { return browser.page_process_ends() > 0; });
+  EXPECT_EQ(browser.last_page_process_end(), "The browser's page process ran out of memory");
+  EXPECT_EQ(browser.ReadyState(), WebBrowser::kComplete);
+}
+
 }  // namespace
 }  // namespace pagelinks
