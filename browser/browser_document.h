@@ -72,14 +72,19 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // first).
   void set_all_kinds(bool all) { all_kinds_ = all; }
 
-  // How long ago, in milliseconds, the document last changed (a mutation of any of its nodes);
-  // a very large number for a document whose changes are not followed.
+  // How long ago, in milliseconds, the page last changed in a way that this document's listing
+  // reads (SettleWorldScript's linkWalkQuietMs, by the shadow-root and kinds options above), or
+  // last had one of its short timers due (0 while one is); a very large number for a document
+  // whose changes are not followed.
   double QuietMs() const;
 
-  // Scrolls the page down by its viewport's height; true (without scrolling) once the viewport
-  // shows the page's end.
+  // The scroll through the page's boxes (SettleWorldScript): picks the largest box not yet
+  // scrolled through that holds elements the listing reads, false when none is left; scrolls it
+  // on by its visible height, true (without scrolling) once at its end; puts it back where it
+  // was.
+  bool NextScrollBox() const;
   bool ScrollStep() const;
-  void ScrollToTop() const;
+  void ScrollBack() const;
 
   // A snapshot of the elements of document.all that the link walk reads (linkcollect's
   // kLinkElementRules), taken by one script: in document order, each with its tag name and the

@@ -41,9 +41,10 @@ void RunUntil(const ListingHost& host, std::chrono::steady_clock::time_point unt
   }
 }
 
-// Waits until neither the document nor the page's requests have changed for the quiet time, nor
-// has the listing itself since `acted` (a scroll, which the page answers at its next frame), or
-// the deadline has come.
+// Waits until nothing the listing reads has changed, no request of the page has been in flight
+// and none of its short timers has been waiting for the quiet time, nor has the listing itself
+// acted since `acted` (a scroll, which the page answers at its next frame), or the deadline has
+// come.
 void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host,
                   std::chrono::steady_clock::time_point deadline,
                   std::chrono::steady_clock::time_point acted = {}) {
@@ -67,16 +68,19 @@ void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const Li
 }
 
 void SettleDocument(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host) {
-  if (host.settle.quiet <= std::chrono::milliseconds(0)) return;
-  const auto deadline = std::chrono::steady_clock::now() + host.settle.most;
-  WaitForQuiet(browser, document, host, deadline);
-  if (!host.settle.scroll) return;
-  while (std::chrono::steady_clock::now() < deadline && !host.cancelled() &&
-         !document.ScrollStep()) {
-    WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  if (host.settle.quiet > std::chrono::milliseconds(0)) {
+    WaitForQuiet(browser, document, host, now() + host.settle.most);
   }
-  document.ScrollToTop();
-  WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+  if (!host.settle.scroll) return;
+  const auto deadline = now() + host.settle.scroll_most;
+  while (now() < deadline && !host.cancelled() && document.NextScrollBox()) {
+    while (now() < deadline && !host.cancelled() && !document.ScrollStep()) {
+      WaitForQuiet(browser, document, host, deadline, now());
+    }
+    document.ScrollBack();
+    WaitForQuiet(browser, document, host, deadline, now());
+  }
 }
 
 }  // namespace
@@ -107,8 +111,9 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   BrowserDocument& html_document = *document;
   html_document.set_shadow_roots(host.shadow_roots);
   html_document.set_all_kinds(host.all_kinds);
-  // Settling, the document is read after its changes: no snapshot is taken at the first look.
-  const bool settles = host.settle.quiet > std::chrono::milliseconds(0);
+  // Settling or scrolling, the document is read after its changes: no snapshot is taken at the
+  // first look.
+  const bool settles = host.settle.quiet > std::chrono::milliseconds(0) || host.settle.scroll;
   const DocumentLook look = html_document.LookAt(!settles);
   if (!look.html) throw std::runtime_error("Interface not supported");
   // Else the listing waits until the document has loaded completely. The page is asked once the
