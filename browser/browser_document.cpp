@@ -470,12 +470,16 @@ std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
   return resolved;
 }
 
-double BrowserDocument::QuietMs() const {
+BrowserDocument::Quiet BrowserDocument::QuietMs() const {
   // A document whose set-up script did not run has no record of its changes: it counts as quiet.
-  const std::string answer = Evaluate(
-      ("typeof linkWalkQuietMs === 'function' ? linkWalkQuietMs(" + SnapshotArguments() + ") : 1e9")
-          .c_str());
-  return std::strtod(answer.c_str(), nullptr);
+  const std::string answer = Evaluate(("typeof linkWalkQuietMs === 'function' ? linkWalkQuietMs(" +
+                                       SnapshotArguments() + ").join(' ') : '1e9 1e9'")
+                                          .c_str());
+  char* rest = nullptr;
+  Quiet quiet;
+  quiet.changed_ms = std::strtod(answer.c_str(), &rest);
+  quiet.timers_ms = std::strtod(rest, nullptr);
+  return quiet;
 }
 
 bool BrowserDocument::NextScrollBox() const {

@@ -73,10 +73,14 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   void set_all_kinds(bool all) { all_kinds_ = all; }
 
   // How long ago, in milliseconds, the page last changed in a way that this document's listing
-  // reads (SettleWorldScript's linkWalkQuietMs, by the shadow-root and kinds options above), or
-  // last had one of its short timers due (0 while one is); a very large number for a document
-  // whose changes are not followed.
-  double QuietMs() const;
+  // reads (by the shadow-root and kinds options above), and how long ago the last of its timers
+  // that hold the settle ran, 0 while one waits (SettleWorldScript's linkWalkQuietMs); very large
+  // numbers for a document whose changes are not followed.
+  struct Quiet {
+    double changed_ms = 0;
+    double timers_ms = 0;
+  };
+  Quiet QuietMs() const;
 
   // The scroll through the page's boxes (SettleWorldScript): picks the largest box not yet
   // scrolled through that holds elements the listing reads, false when none is left; scrolls it

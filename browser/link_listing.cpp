@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "browser/settle_scripts.h"
 #include "linkcollect/collect_all_links.h"
 
 namespace browser {
@@ -49,21 +50,27 @@ void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const Li
                   std::chrono::steady_clock::time_point deadline,
                   std::chrono::steady_clock::time_point acted = {}) {
   const auto quiet = host.settle.quiet;
+  const auto milliseconds = [](double ms) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double, std::milli>(ms));
+  };
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline || host.cancelled()) return;
-    const auto document_quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::duration<double, std::milli>(document.QuietMs()));
+    const BrowserDocument::Quiet page = document.QuietMs();
     const auto requests_quiet = browser.requests_in_flight() > 0
                                     ? std::chrono::milliseconds(0)
                                     : std::chrono::duration_cast<std::chrono::milliseconds>(
                                           now - browser.requests_changed());
     const auto quiet_for =
-        std::min({document_quiet, requests_quiet,
+        std::min({milliseconds(page.changed_ms), requests_quiet,
                   std::chrono::duration_cast<std::chrono::milliseconds>(now - acted)});
-    if (quiet_for >= quiet) return;
-    // Asked again when the quiet time would be over; a change meanwhile asks for more.
-    RunUntil(host, std::min(deadline, now + (quiet - quiet_for)));
+    const auto timers_quiet_for = milliseconds(page.timers_ms);
+    if (quiet_for >= quiet && timers_quiet_for >= kTimerGrace) return;
+    // Asked again when the quiet time would be over, or a timer's grace; a change meanwhile asks
+    // for more.
+    RunUntil(host,
+             std::min(deadline, now + std::max(quiet - quiet_for, kTimerGrace - timers_quiet_for)));
   }
 }
 

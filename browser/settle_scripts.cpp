@@ -234,7 +234,7 @@ constexpr std::string_view kWatchQuestions = R"('));
     }
     const kind = allKinds ? 1 : 0;
     const last = shadowRoots ? Math.max(changed[kind], changed[2 + kind]) : changed[kind];
-    return Math.min(performance.now() - last, timersQuietMs());
+    return [performance.now() - last, timersQuietMs()];
   };
 
   // The scroll, a box at a time: the page's own scrolling (its scrolling element, a viewport a
@@ -317,10 +317,11 @@ constexpr std::string_view kWatchQuestions = R"('));
 )";
 
 // The hook. A timer holds the settle from its setTimeout until it runs or is cleared, when it is
-// set for at most the horizon and no timer set from the same place (the same call stack) has run
-// before it: a timer that sets itself again, or a loop that waits on one, repeats as an interval
-// does, and holds it no more (nor do intervals and animation frames). The bookkeeping never stops
-// the page's own call: a failure of it leaves the timer out.
+// set for at most the horizon and is not one that repeats: one that its own callback sets again,
+// or one set from the same place as one that has run (the same delay, from the same innermost
+// frames of the page's script: a loop that waits on a timer). Intervals and animation frames
+// never hold it. The bookkeeping uses the built-ins as they were when the document started, and
+// never stops the page's own call: a failure of it leaves the timer out.
 constexpr std::string_view kHookHead = R"((() => {
   const horizon = )";
 constexpr std::string_view kHookBody = R"(;
@@ -330,6 +331,12 @@ constexpr std::string_view kHookBody = R"(;
   const NativeCustomEvent = CustomEvent;
   const toNumber = Number;
   const toText = String;
+  const split = String.prototype.split;
+  const includes = String.prototype.includes;
+  const setAdd = Set.prototype.add;
+  const setHas = Set.prototype.has;
+  const setDelete = Set.prototype.delete;
+  const defineProperty = Object.defineProperty;
   const nativeSetTimeout = setTimeout;
   const nativeClearTimeout = clearTimeout;
   const nativeClearInterval = clearInterval;
@@ -337,44 +344,77 @@ constexpr std::string_view kHookBody = R"(;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const now = performance.now.bind(performance);
   const waiting = new Set();  // the ids of the timers that hold the settle
-  const ran = new Set();      // where timers that have run were set
+  let waitingCount = 0;
+  const ran = new Set();  // the places of timers that have run
+  let places = 0;
   const kMostPlaces = 1000;
+  const kFrames = 3;
   let lastRan = now();
+  let running = null;  // the callback of the timer that runs
   const settle = (id) => {
-    if (waiting.delete(id)) lastRan = now();
+    if (apply(setDelete, waiting, [id])) {
+      waitingCount--;
+      lastRan = now();
+    }
   };
-  // Where the timer is set from, or null when it does not hold. The delay is read as the
-  // browser reads it, but without running the page's code: an object's is not.
-  const place = (delay) => {
-    if (ran.size >= kMostPlaces || typeof delay === 'function' ||
+  // Where a timer is set from, or null when it does not hold. The delay is read as the browser
+  // reads it (not a number is 0), without running the page's code: an object's is not read.
+  const place = (handler, delay) => {
+    if (handler === running || places >= kMostPlaces || typeof delay === 'function' ||
         (typeof delay === 'object' && delay !== null)) {
       return null;
     }
-    // Not a number (NaN) is 0.
-    if (toNumber(delay) > horizon) return null;
-    return toText(new NativeError().stack).slice(0, 2000);
+    const ms = toNumber(delay) || 0;
+    if (ms > horizon) return null;
+    const limit = NativeError.stackTraceLimit;
+    NativeError.stackTraceLimit = 16;
+    const stack = toText(new NativeError().stack);
+    NativeError.stackTraceLimit = limit;
+    const lines = apply(split, stack, ['\n']);
+    let where = toText(ms);
+    for (let i = 0, frames = 0; i < lines.length && frames < kFrames; i++) {
+      const line = lines[i];
+      if (apply(includes, line, ['[native code]']) || apply(includes, line, ['user-script:'])) {
+        continue;
+      }
+      where += '\n' + line;
+      frames++;
+    }
+    return where;
   };
   const replace = (owner, name, native, replacement) => {
-    Object.defineProperty(replacement, 'length', {value: native.length});
+    defineProperty(replacement, 'length', {value: native.length});
     owner[name] = replacement;
   };
   replace(window, 'setTimeout', nativeSetTimeout, function setTimeout(handler, delay) {
     if (typeof handler !== 'function') return apply(nativeSetTimeout, window, arguments);
     let from = null;
     try {
-      from = place(delay);
+      from = place(handler, delay);
     } catch (e) {}
     const args = [function () {
       try {
         settle(id);
-        if (from !== null) ran.add(from);
+        if (from !== null && !apply(setHas, ran, [from])) {
+          apply(setAdd, ran, [from]);
+          places++;
+        }
       } catch (e) {}
-      return apply(handler, this, arguments);
+      const outer = running;
+      running = handler;
+      try {
+        return apply(handler, this, arguments);
+      } finally {
+        running = outer;
+      }
     }];
     for (let i = 1; i < arguments.length; i++) args[i] = arguments[i];
     const id = apply(nativeSetTimeout, window, args);
     try {
-      if (from !== null && !ran.has(from)) waiting.add(id);
+      if (from !== null && !apply(setHas, ran, [from])) {
+        apply(setAdd, waiting, [id]);
+        waitingCount++;
+      }
     } catch (e) {}
     return id;
   });
@@ -393,7 +433,8 @@ constexpr std::string_view kHookBody = R"(;
   replace(Element.prototype, 'attachShadow', nativeAttachShadow, function attachShadow(init) {
     const root = apply(nativeAttachShadow, this, arguments);
     try {
-      if (root.mode === 'open') {
+      // A root whose host is outside the document is found as the host comes in.
+      if (root.mode === 'open' && this.isConnected) {
         apply(dispatch, root, [new NativeEvent(')";
 constexpr std::string_view kHookAnswer = R"(', {bubbles: true, composed: true})]);
       }
@@ -403,7 +444,7 @@ constexpr std::string_view kHookAnswer = R"(', {bubbles: true, composed: true})]
   addEventListener(')";
 constexpr std::string_view kHookTail = R"(', (event) => {
     event.stopImmediatePropagation();
-    const detail = waiting.size > 0 ? 0 : now() - lastRan;
+    const detail = waitingCount > 0 ? 0 : now() - lastRan;
     apply(dispatch, window, [new NativeCustomEvent(')";
 constexpr std::string_view kHookEnd = R"(', {detail})]);
   }, true);

@@ -8,14 +8,17 @@
 
 namespace browser {
 
-// A one-shot timer of the page set for at most this long holds the settle until it has run.
+// A one-shot timer of the page set for at most this long holds the settle until it has run, and
+// for this long after: what its callback starts without a timer of its own (an animation frame,
+// a promise's steps) comes within it.
 inline constexpr std::chrono::milliseconds kTimerHorizon(5000);
+inline constexpr std::chrono::milliseconds kTimerGrace(100);
 
 // The part of the link walk's world (BrowserDocument::kWorldName) that watches the page and
 // scrolls it. It defines:
-//   linkWalkQuietMs(shadowRoots, allKinds): how long ago, in milliseconds, the page last changed
-//     in a way the listing of those options would read, or last had a timer of its own due
-//     (0 while one is);
+//   linkWalkQuietMs(shadowRoots, allKinds): [how long ago, in milliseconds, the page last
+//     changed in a way the listing of those options reads, how long ago the last of its timers
+//     that held the settle ran (0 while one waits)];
 //   linkWalkNextBox(shadowRoots, allKinds): picks the largest box not yet scrolled through that
 //     scrolls and holds elements the listing reads (the page's own scrolling first, as the
 //     largest); false when none is left;
