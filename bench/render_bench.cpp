@@ -348,7 +348,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path site = EXAMPLES_SITE;
   std::vector<std::filesystem::path> site_pages;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(site)) {
-    if (entry.path().extension() == ".html") site_pages.push_back(entry.path());
+    // Not the page without links: every run here must list some.
+    if (entry.path().extension() == ".html" && entry.path().filename() != "empty.html") {
+      site_pages.push_back(entry.path());
+    }
   }
   std::sort(site_pages.begin(), site_pages.end());
   for (const auto& file : site_pages) {

@@ -50,9 +50,10 @@ void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const Li
                   std::chrono::steady_clock::time_point deadline,
                   std::chrono::steady_clock::time_point acted = {}) {
   const auto quiet = host.settle.quiet;
+  // An answer past a day (or not a number) is as good as forever.
   const auto milliseconds = [](double ms) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::duration<double, std::milli>(ms));
+        std::chrono::duration<double, std::milli>(ms >= 0 && ms < 86400000 ? ms : 86400000));
   };
   for (;;) {
     const auto now = std::chrono::steady_clock::now();

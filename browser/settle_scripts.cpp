@@ -223,7 +223,7 @@ constexpr std::string_view kWatchAnswerListener = R"(', (event) => {
     dispatchEvent(new Event(')";
 constexpr std::string_view kWatchQuestions = R"('));
     // Without the hook (a page of the browser's own), no timer holds.
-    return typeof timersQuiet === 'number' ? timersQuiet : Infinity;
+    return typeof timersQuiet === 'number' ? timersQuiet : 1e9;
   };
   globalThis.linkWalkQuietMs = (shadowRoots, allKinds) => {
     note(inDocument.takeRecords(), 0);
@@ -348,6 +348,10 @@ constexpr std::string_view kHookBody = R"(;
   const ran = new Set();  // the places of timers that have run
   let places = 0;
   const kMostPlaces = 1000;
+  // Past this many timers (a page that sets them by the thousand), the places are no longer
+  // looked for, and no more timers hold the settle.
+  let timers = 0;
+  const kMostTimers = 10000;
   const kFrames = 3;
   let lastRan = now();
   let running = null;  // the callback of the timer that runs
@@ -360,7 +364,8 @@ constexpr std::string_view kHookBody = R"(;
   // Where a timer is set from, or null when it does not hold. The delay is read as the browser
   // reads it (not a number is 0), without running the page's code: an object's is not read.
   const place = (handler, delay) => {
-    if (handler === running || places >= kMostPlaces || typeof delay === 'function' ||
+    if (handler === running || places >= kMostPlaces || ++timers > kMostTimers ||
+        typeof delay === 'function' ||
         (typeof delay === 'object' && delay !== null)) {
       return null;
     }
