@@ -18,16 +18,24 @@
 // must stay within kBound; the exit status is 1 when a page misses it or fails to load.
 //
 // The pages: a one-line page, the real pages of TEST_PAGES (skipped when that folder is absent),
-// the generated 1.8 MB and 18 MB pages (targets medium_page and large_page; bench/run builds
-// them), and the scale pages made here: 500,000 anchors each in a <div>, and 500,000 a line
-// (`<a>...</a><br>`), run --scale_runs rounds (2 unless told). Beside each time, "MB" gives the
-// page process's peak resident memory during the runs (bare, pagelinks, listing), read from /proc.
-// Last, a listing of 2,000,000 anchors in <div>s, past the page process's memory bound: it must end
-// with "The browser's page process ran out of memory" within kMemoryEndBound of the process
-// passing the bound, the page process and this program never far past it. All are served from
-// 127.0.0.1 under a policy that fetches none of the resources they name, their DNS-prefetch hints
-// made inert. Needs a display (bench/run gives it Xvfb's), and up to a few GB of memory for the 18
-// MB page: run one such program at a time.
+// the sample site's pages, the generated 1.8 MB and 18 MB pages (targets medium_page and
+// large_page; bench/run builds them), and the scale pages made here: 500,000 anchors each in a
+// <div>, and 500,000 a line (`<a>...</a><br>`), run --scale_runs rounds (2 unless told). Beside
+// each time, "MB" gives the page process's peak resident memory during the runs (bare, pagelinks,
+// listing), read from /proc. Last, a listing of 2,000,000 anchors in <div>s, past the page
+// process's memory bound: it must end with "The browser's page process ran out of memory" within
+// kMemoryEndBound of the process passing the bound, the page process and this program never far
+// past it. All are served from 127.0.0.1 under a policy that fetches none of the resources they
+// name, their DNS-prefetch hints made inert; the sample site's fetch their own. Needs a display
+// (bench/run gives it Xvfb's), and up to a few GB of memory for the 18 MB page: run one such
+// program at a time.
+//
+// Then the settle's cases (tests/support/settle_pages.h), each run by pagelinks and by the listing
+// in a window of listlinks --render's viewport, 1280 x 900, with the option that governs it: the
+// settle's time beside what a person waits for (the quiet time after the page's last change that
+// the listing reads, after its last one-shot timer, or the bound for a page that never stops
+// adding links), and whether the list is whole. A case whose settle passes that by more than the
+// quiet time, or whose list is not whole, sets the exit status to 1 too.
 //
 //   render_bench [--runs=N] [--scale_runs=N] [--pages=SUBSTRING] [--medium_page=FILE]
 //                [--large_page=FILE]
@@ -58,6 +66,7 @@
 #include "tests/support/gtk_test_support.h"
 #include "tests/support/loopback_servers.h"
 #include "tests/support/read_file.h"
+#include "tests/support/settle_pages.h"
 #include "textutil/ascii.h"
 
 namespace {
@@ -83,6 +92,8 @@ struct Page {
   std::string name;
   std::string body;
   bool scale = false;
+  // The policy it is served with: its own resources, or none.
+  const char* policy = "default-src 'none'";
 };
 
 // `count` anchors, each in a <div> or each followed by a <br>.
@@ -269,6 +280,129 @@ bool WaitForSize(Gtk::Widget& widget, int width, int height) {
   return true;
 }
 
+// A page of the settle's cases, the listing's options for it, the links it must give and how
+// long a person would wait on it after its load (no more than the quiet time past it).
+struct SettleCase {
+  const char* name;
+  const char* body;
+  std::string links;
+  std::chrono::milliseconds expected;
+  bool shadow_roots = false;
+  bool scroll = false;
+  bool window = true;  // pagelinks runs it too (it has neither option)
+};
+
+std::vector<SettleCase> SettleCases() {
+  const browser::Settle settle;
+  return {
+      {"clock", settle_pages::kClock, settle_pages::kClockLinks, settle.quiet},
+      {"timers", settle_pages::kTimers, settle_pages::kTimersSettled,
+       std::chrono::milliseconds(3000) + settle.quiet},
+      {"endless", R"(<a href="/static.html">s</a><script>
+let n = 0;
+setInterval(() => document.body.append(
+    Object.assign(document.createElement('a'), {href: '/tick' + n++ + '.html'})), 100);
+</script>)",
+       "", settle.most},
+      {"shadow_roots", settle_pages::kShadowRoots, settle_pages::ShadowRootsLinks(),
+       std::chrono::milliseconds(2000) + settle.quiet, true, false, false},
+      {"inner_list", settle_pages::kInnerList, settle_pages::InnerListLinks(150),
+       std::chrono::milliseconds(0), false, true, false},
+      {"lazy_images", settle_pages::kLazyImages, settle_pages::LazyImagesLinks(80),
+       std::chrono::milliseconds(0), false, true, false},
+  };
+}
+
+// The settle's time of one run and the links it gave, a line each.
+struct SettleRun {
+  double settle_ms = 0;
+  std::string links;
+  std::string error;
+};
+
+SettleRun CaseListing(browser::WebBrowser& strip, const std::string& address,
+                      const SettleCase& settle_case) {
+  gtk_testing::RunPending();
+  forms::MessagePump pump;
+  const std::chrono::milliseconds limit = kLoadLimit;
+  Clock::time_point settling{}, walking{};
+  browser::Settle settle;
+  settle.scroll = settle_case.scroll;
+  const browser::Listing listing =
+      browser::ListLinks(strip, address, 0,
+                         {.pump = pump,
+                          .wait_limit = limit,
+                          .entering =
+                              [&](browser::ListingStage stage) {
+                                if (stage == browser::ListingStage::settling) {
+                                  settling = Clock::now();
+                                }
+                                if (stage == browser::ListingStage::walking) walking = Clock::now();
+                              },
+                          .settle = settle,
+                          .shadow_roots = settle_case.shadow_roots});
+  SettleRun run;
+  if (listing.end != browser::Listing::End::listed) run.error = "the listing gave no links";
+  run.settle_ms = settling == Clock::time_point{} ? 0 : Milliseconds(walking - settling);
+  for (const std::string& link : listing.links.entries()) run.links += link + "\n";
+  return run;
+}
+
+SettleRun CaseWindow(pagelinks::TForm1& form, const gtk_testing::DialogAnswerer& dialogs,
+                     const std::string& address) {
+  const Timing timing = PagelinksRun(form, dialogs, address);
+  SettleRun run{timing.settle_ms, "", timing.error};
+  for (const char c : gtk_testing::MemoText(form.Memo1)) {
+    if (c != '\r') run.links += c;
+  }
+  return run;
+}
+
+// Runs the cases, prints their table; false when one misses its bound or its links.
+bool RunSettleCases(testing_servers::HttpServer& server, const std::vector<SettleCase>& cases,
+                    pagelinks::TForm1& form, const gtk_testing::DialogAnswerer& dialogs,
+                    browser::WebBrowser& strip, int runs) {
+  const std::chrono::milliseconds quiet = browser::Settle().quiet;
+  std::printf(
+      "\nsettle cases: %d runs each, median settle beside what a person waits (+ %lld ms)\n", runs,
+      static_cast<long long>(quiet.count()));
+  std::printf("%-14s %-10s %12s %12s %8s %6s\n", "case", "runner", "settle ms", "expected ms",
+              "links", "within");
+  bool all_within = true;
+  for (const SettleCase& settle_case : cases) {
+    const std::string address = server.Url(std::string("/settle/") + settle_case.name + ".html");
+    for (const bool window : {true, false}) {
+      if (window && !settle_case.window) continue;
+      std::vector<double> settles;
+      bool whole = true;
+      std::string error;
+      for (int round = 0; round < runs && error.empty(); ++round) {
+        const SettleRun run =
+            window ? CaseWindow(form, dialogs, address) : CaseListing(strip, address, settle_case);
+        error = run.error;
+        // A page that never stops adding links gives more of them the longer it is waited for.
+        whole = whole && (settle_case.links.empty() || run.links == settle_case.links);
+        settles.push_back(run.settle_ms);
+      }
+      const char* runner = window ? "pagelinks" : "listing";
+      if (!error.empty()) {
+        std::printf("%-14s %-10s  failed: %s\n", settle_case.name, runner, error.c_str());
+        all_within = false;
+        continue;
+      }
+      const double settle_ms = Median(settles);
+      const double expected = static_cast<double>(settle_case.expected.count());
+      const bool within = whole && (expected == 0 || settle_ms <= expected + quiet.count());
+      all_within = all_within && within;
+      std::printf("%-14s %-10s %12.0f %12s %8s %6s\n", settle_case.name, runner, settle_ms,
+                  expected == 0 ? "-" : std::to_string(settle_case.expected.count()).c_str(),
+                  whole ? "whole" : "MISSING", within ? "yes" : "NO");
+      std::fflush(stdout);
+    }
+  }
+  return all_within;
+}
+
 std::optional<std::string> Flag(std::string_view argument, std::string_view name) {
   if (argument.substr(0, name.size()) != name) return std::nullopt;
   return std::string(argument.substr(name.size()));
@@ -331,6 +465,20 @@ int main(int argc, char** argv) {
   } else {
     std::printf("skipped the real pages: no folder %s\n", real_pages.c_str());
   }
+  // The sample site's pages, served with the site's own resources.
+  const std::filesystem::path site = EXAMPLES_SITE;
+  std::vector<std::filesystem::path> site_pages;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(site)) {
+    // Not the page without links: every run here must list some.
+    if (entry.path().extension() == ".html" && entry.path().filename() != "empty.html") {
+      site_pages.push_back(entry.path());
+    }
+  }
+  std::sort(site_pages.begin(), site_pages.end());
+  for (const auto& file : site_pages) {
+    const std::string name = "site/" + file.lexically_relative(site).replace_extension().string();
+    pages.push_back({name, test_files::ReadFile(file), false, "default-src 'self'"});
+  }
   AddFile(pages, "generated_1.8MB", medium_page, " (cmake --build BUILD --target medium_page)");
   AddFile(pages, "generated_18MB", large_page, " (cmake --build BUILD --target large_page)");
   const auto wanted = [&](std::string_view name) { return name.find(only) != std::string::npos; };
@@ -347,13 +495,13 @@ int main(int argc, char** argv) {
   // hosts. Each load opens a connection of its own, so that neither side gains from one kept
   // alive, and the server's stop does not wait for idle ones.
   testing_servers::HttpServer server;
-  server.server().set_default_headers({{"Content-Security-Policy", "default-src 'none'"}});
   server.server().set_keep_alive_max_count(1);
   server.server().set_keep_alive_timeout(1);
   for (const Page& page : pages) {
     // No charset: the pages declare their own.
     server.server().Get("/" + page.name + ".html",
                         [&page](const httplib::Request&, httplib::Response& response) {
+                          response.set_header("Content-Security-Policy", page.policy);
                           response.set_content(page.body, "text/html");
                         });
   }
@@ -361,6 +509,37 @@ int main(int argc, char** argv) {
                       [&over_bound_page](const httplib::Request&, httplib::Response& response) {
                         response.set_content(over_bound_page, "text/html");
                       });
+  // The sample site's other files; a page's links lead nowhere else.
+  server.server().Get(R"(/site/(.+))",
+                      [&site](const httplib::Request& request, httplib::Response& response) {
+                        const std::filesystem::path file = site / std::string(request.matches[1]);
+                        if (file.lexically_normal().string().rfind(site.string(), 0) != 0 ||
+                            !std::filesystem::is_regular_file(file)) {
+                          response.status = 404;
+                          return;
+                        }
+                        const std::string extension = file.extension().string();
+                        const char* type = extension == ".css"   ? "text/css"
+                                           : extension == ".js"  ? "text/javascript"
+                                           : extension == ".png" ? "image/png"
+                                           : extension == ".vtt" ? "text/vtt"
+                                                                 : "application/octet-stream";
+                        response.set_header("Content-Security-Policy", "default-src 'self'");
+                        response.set_content(test_files::ReadFile(file), type);
+                      });
+  std::vector<SettleCase> settle_cases = SettleCases();
+  std::erase_if(settle_cases, [&](const SettleCase& settle_case) {
+    return std::string_view(settle_case.name).find(only) == std::string_view::npos;
+  });
+  for (const SettleCase& settle_case : settle_cases) {
+    server.server().Get(std::string("/settle/") + settle_case.name + ".html",
+                        [&settle_case](const httplib::Request&, httplib::Response& response) {
+                          response.set_header("Content-Security-Policy",
+                                              "default-src 'self'; script-src 'unsafe-inline'; "
+                                              "style-src 'unsafe-inline'");
+                          response.set_content(settle_case.body, "text/html");
+                        });
+  }
   server.Start();
 
   auto application = gtk_testing::StartGtk("org.linklisters.pagelinks.render_bench");
@@ -409,6 +588,12 @@ int main(int argc, char** argv) {
   listing_window.set_default_size(kStripWidth, kStripHeight);
   listing_window.set_child(listing_strip);
   listing_window.present();
+  // The settle's cases are listed as listlinks --render lists them, at a desktop's viewport.
+  Gtk::Window render_window;
+  browser::WebBrowser render_strip;
+  render_window.set_default_size(1280, 900);
+  render_window.set_child(render_strip);
+  render_window.present();
   ProcessEnds bare_ends(bare.view());
   ProcessEnds pagelinks_ends(form.WebBrowser1.view());
   if (!WaitForSize(bare.view_widget(), kStripWidth, kStripHeight) ||
@@ -500,6 +685,9 @@ int main(int argc, char** argv) {
                   bare_ended, pagelinks_ended);
     }
     std::fflush(stdout);
+  }
+  if (!RunSettleCases(server, settle_cases, form, dialogs, render_strip, std::max(1, runs / 2))) {
+    status = 1;
   }
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "browser/settle_scripts.h"
 #include "browser/web_browser.h"
 #include "linkcollect/collect_links.h"
 #include "linkcollect/link_kinds.h"
@@ -160,21 +161,6 @@ constexpr std::string_view kLookFunctionMiddle = R"(;
   return '[true,"complete",' + ()";
 constexpr std::string_view kLookFunctionTail = R"()(shadowRoots, allKinds) + ']';
 })";
-
-// What the world's set-up script also defines: when the document last changed (any mutation of
-// its nodes), and a step of the scroll through the page.
-constexpr std::string_view kWorldHelpers = R"(
-let linkWalkLastChange = performance.now();
-new MutationObserver(() => { linkWalkLastChange = performance.now(); })
-    .observe(document, {subtree: true, childList: true, attributes: true, characterData: true});
-globalThis.linkWalkQuietMs = () => performance.now() - linkWalkLastChange;
-globalThis.linkWalkScrollStep = () => {
-  const page = document.scrollingElement || document.documentElement;
-  if (!page || window.scrollY + window.innerHeight >= page.scrollHeight - 1) return true;
-  window.scrollBy(0, window.innerHeight);
-  return false;
-};
-)";
 
 // The snapshot script with the walk's rules written into it.
 const std::string& SnapshotScript() {
@@ -407,7 +393,7 @@ const char* PageProcessEndedMessage(WebKitWebProcessTerminationReason reason) {
 const std::string& BrowserDocument::WorldSetUpScript() {
   static const std::string script = "globalThis.linkWalkLook = " + detail::LookFunction() +
                                     ";\nglobalThis.linkWalkSnapshot = " + detail::SnapshotScript() +
-                                    ";\n" + std::string(detail::kWorldHelpers);
+                                    ";\n" + SettleWorldScript();
   return script;
 }
 
@@ -484,18 +470,30 @@ std::vector<std::optional<std::string>> BrowserDocument::resolveURLs(
   return resolved;
 }
 
-double BrowserDocument::QuietMs() const {
+BrowserDocument::Quiet BrowserDocument::QuietMs() const {
   // A document whose set-up script did not run has no record of its changes: it counts as quiet.
-  const std::string answer =
-      Evaluate("typeof linkWalkQuietMs === 'function' ? linkWalkQuietMs() : 1e9");
-  return std::strtod(answer.c_str(), nullptr);
+  const std::string answer = Evaluate(("typeof linkWalkQuietMs === 'function' ? linkWalkQuietMs(" +
+                                       SnapshotArguments() + ").join(' ') : '1e9 1e9'")
+                                          .c_str());
+  char* rest = nullptr;
+  Quiet quiet;
+  quiet.changed_ms = std::strtod(answer.c_str(), &rest);
+  quiet.timers_ms = std::strtod(rest, nullptr);
+  return quiet;
+}
+
+bool BrowserDocument::NextScrollBox() const {
+  return Evaluate(("typeof linkWalkNextBox === 'function' && linkWalkNextBox(" +
+                   SnapshotArguments() + ")")
+                      .c_str()) == "true";
 }
 
 bool BrowserDocument::ScrollStep() const {
-  return Evaluate("typeof linkWalkScrollStep === 'function' ? linkWalkScrollStep() : true") ==
-         "true";
+  return Evaluate("typeof linkWalkScrollStep !== 'function' || linkWalkScrollStep()") == "true";
 }
 
-void BrowserDocument::ScrollToTop() const { Evaluate("window.scrollTo(0, 0), true"); }
+void BrowserDocument::ScrollBack() const {
+  Evaluate("typeof linkWalkScrollBack !== 'function' || linkWalkScrollBack()");
+}
 
 }  // namespace browser

@@ -72,14 +72,23 @@ class BrowserDocument final : public linkcollect::IHTMLDocument2 {
   // first).
   void set_all_kinds(bool all) { all_kinds_ = all; }
 
-  // How long ago, in milliseconds, the document last changed (a mutation of any of its nodes);
-  // a very large number for a document whose changes are not followed.
-  double QuietMs() const;
+  // How long ago, in milliseconds, the page last changed in a way that this document's listing
+  // reads (by the shadow-root and kinds options above), and how long ago the last of its timers
+  // that hold the settle ran, 0 while one waits (SettleWorldScript's linkWalkQuietMs); very large
+  // numbers for a document whose changes are not followed.
+  struct Quiet {
+    double changed_ms = 0;
+    double timers_ms = 0;
+  };
+  Quiet QuietMs() const;
 
-  // Scrolls the page down by its viewport's height; true (without scrolling) once the viewport
-  // shows the page's end.
+  // The scroll through the page's boxes (SettleWorldScript): picks the largest box not yet
+  // scrolled through that holds elements the listing reads, false when none is left; scrolls it
+  // on by its visible height, true (without scrolling) once at its end; puts it back where it
+  // was.
+  bool NextScrollBox() const;
   bool ScrollStep() const;
-  void ScrollToTop() const;
+  void ScrollBack() const;
 
   // A snapshot of the elements of document.all that the link walk reads (linkcollect's
   // kLinkElementRules), taken by one script: in document order, each with its tag name and the

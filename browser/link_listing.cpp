@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "browser/settle_scripts.h"
 #include "linkcollect/collect_all_links.h"
 
 namespace browser {
@@ -41,42 +42,53 @@ void RunUntil(const ListingHost& host, std::chrono::steady_clock::time_point unt
   }
 }
 
-// Waits until neither the document nor the page's requests have changed for the quiet time, nor
-// has the listing itself since `acted` (a scroll, which the page answers at its next frame), or
-// the deadline has come.
+// Waits until nothing the listing reads has changed, no request of the page has been in flight
+// and none of its short timers has been waiting for the quiet time, nor has the listing itself
+// acted since `acted` (a scroll, which the page answers at its next frame), or the deadline has
+// come.
 void WaitForQuiet(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host,
                   std::chrono::steady_clock::time_point deadline,
                   std::chrono::steady_clock::time_point acted = {}) {
   const auto quiet = host.settle.quiet;
+  // An answer past a day (or not a number) is as good as forever.
+  const auto milliseconds = [](double ms) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double, std::milli>(ms >= 0 && ms < 86400000 ? ms : 86400000));
+  };
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline || host.cancelled()) return;
-    const auto document_quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::duration<double, std::milli>(document.QuietMs()));
+    const BrowserDocument::Quiet page = document.QuietMs();
     const auto requests_quiet = browser.requests_in_flight() > 0
                                     ? std::chrono::milliseconds(0)
                                     : std::chrono::duration_cast<std::chrono::milliseconds>(
                                           now - browser.requests_changed());
     const auto quiet_for =
-        std::min({document_quiet, requests_quiet,
+        std::min({milliseconds(page.changed_ms), requests_quiet,
                   std::chrono::duration_cast<std::chrono::milliseconds>(now - acted)});
-    if (quiet_for >= quiet) return;
-    // Asked again when the quiet time would be over; a change meanwhile asks for more.
-    RunUntil(host, std::min(deadline, now + (quiet - quiet_for)));
+    const auto timers_quiet_for = milliseconds(page.timers_ms);
+    if (quiet_for >= quiet && timers_quiet_for >= kTimerGrace) return;
+    // Asked again when the quiet time would be over, or a timer's grace; a change meanwhile asks
+    // for more.
+    RunUntil(host,
+             std::min(deadline, now + std::max(quiet - quiet_for, kTimerGrace - timers_quiet_for)));
   }
 }
 
 void SettleDocument(WebBrowser& browser, const BrowserDocument& document, const ListingHost& host) {
-  if (host.settle.quiet <= std::chrono::milliseconds(0)) return;
-  const auto deadline = std::chrono::steady_clock::now() + host.settle.most;
-  WaitForQuiet(browser, document, host, deadline);
-  if (!host.settle.scroll) return;
-  while (std::chrono::steady_clock::now() < deadline && !host.cancelled() &&
-         !document.ScrollStep()) {
-    WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  if (host.settle.quiet > std::chrono::milliseconds(0)) {
+    WaitForQuiet(browser, document, host, now() + host.settle.most);
   }
-  document.ScrollToTop();
-  WaitForQuiet(browser, document, host, deadline, std::chrono::steady_clock::now());
+  if (!host.settle.scroll) return;
+  const auto deadline = now() + host.settle.scroll_most;
+  while (now() < deadline && !host.cancelled() && document.NextScrollBox()) {
+    while (now() < deadline && !host.cancelled() && !document.ScrollStep()) {
+      WaitForQuiet(browser, document, host, deadline, now());
+    }
+    document.ScrollBack();
+    WaitForQuiet(browser, document, host, deadline, now());
+  }
 }
 
 }  // namespace
@@ -107,8 +119,9 @@ Listing ListLinks(WebBrowser& browser, std::string_view address, linkcollect::At
   BrowserDocument& html_document = *document;
   html_document.set_shadow_roots(host.shadow_roots);
   html_document.set_all_kinds(host.all_kinds);
-  // Settling, the document is read after its changes: no snapshot is taken at the first look.
-  const bool settles = host.settle.quiet > std::chrono::milliseconds(0);
+  // Settling or scrolling, the document is read after its changes: no snapshot is taken at the
+  // first look.
+  const bool settles = host.settle.quiet > std::chrono::milliseconds(0) || host.settle.scroll;
   const DocumentLook look = html_document.LookAt(!settles);
   if (!look.html) throw std::runtime_error("Interface not supported");
   // Else the listing waits until the document has loaded completely. The page is asked once the

@@ -16,15 +16,19 @@ namespace browser {
 
 enum class ListingStage { waiting_for_browser, waiting_for_document, settling, walking };
 
-// When the listing reads a document that has loaded: once nothing has changed in it (no mutation
-// of its nodes, no request of the page's in flight) for `quiet`, at most `most` after the load.
-// A zero `quiet` reads it at the load.
+// When the listing reads a document that has loaded: once nothing it reads has changed for
+// `quiet` (no element it reads added, removed or moved, no address attribute changed, in the
+// document or, with shadow roots, in an open shadow root; no request of the page's in flight; no
+// one-shot timer of the page of at most kTimerHorizon, settle_scripts.h, waiting to run), at most
+// `most` after the load. A zero `quiet` reads it at the load.
 struct Settle {
   std::chrono::milliseconds quiet{500};
   std::chrono::milliseconds most{10000};
-  // Before reading, scroll the page through, a viewport at a time, to its end and back, each
-  // step settling, all within `most`.
+  // Then, before reading, scroll each box of the page that scrolls and holds elements the listing
+  // reads, the largest first (the page itself, as a rule), to its end a visible height at a time
+  // and back, settling at each step, all within `scroll_most`.
   bool scroll = false;
+  std::chrono::milliseconds scroll_most{30000};
 };
 
 // What the caller lends a listing.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "browser/settle_scripts.h"
 #include "linkcollect/absolute_url.h"
 #include "textutil/ascii.h"
 
@@ -166,6 +167,12 @@ WebBrowser::WebBrowser(unsigned memory_limit) : Gtk::Box(Gtk::Orientation::VERTI
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BrowserDocument::kWorldName, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, look);
   webkit_user_script_unref(look);
+  // The settle's hook in the page's own world: its timers and shadow roots.
+  WebKitUserScript* hook =
+      webkit_user_script_new(PageWorldHookScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, hook);
+  webkit_user_script_unref(hook);
   view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_,
                    "user-content-manager", content, nullptr)));

@@ -218,6 +218,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       std::tie(options.viewport_width, options.viewport_height) =
           Viewport(argument == "--viewport" ? value(argument) : argument.substr(11));
       render_only.push_back("--viewport");
+    } else if (!only_operands &&
+               (argument == "--scroll-max" || argument.starts_with("--scroll-max="))) {
+      options.scroll_max_ms = Milliseconds(
+          "--scroll-max", argument == "--scroll-max" ? value(argument) : argument.substr(13));
+      render_only.push_back("--scroll-max");
     } else if (!only_operands && argument == "--scroll") {
       options.scroll = true;
       render_only.push_back("--scroll");

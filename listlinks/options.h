@@ -19,7 +19,8 @@ inline constexpr const char* kUsage =
     "                 [--jobs N] SOURCE...\n"
     "       listlinks --render [--expand] [--json] [--kinds=standard|all]\n"
     "                 [-a|--absolute] [--settle MS] [--settle-max MS]\n"
-    "                 [--viewport WxH] [--scroll] [--shadow-roots]\n"
+    "                 [--viewport WxH] [--scroll] [--scroll-max MS]\n"
+    "                 [--shadow-roots]\n"
     "                 [--header 'NAME: VALUE']... [--cookie 'NAME=VALUE; ...']\n"
     "                 [--user-agent TEXT] [--proxy ADDRESS|--proxy-from-env]\n"
     "                 [--input-file FILE] [--jobs N] ADDRESS...";
@@ -63,7 +64,8 @@ struct Options {
   int settle_max_ms = 10000;
   int viewport_width = 1280;  // with render: the page's viewport
   int viewport_height = 900;
-  bool scroll = false;        // with render: scroll the page through before reading
+  bool scroll = false;        // with render: scroll the page's boxes through before reading
+  int scroll_max_ms = 30000;  // ... within this long
   bool shadow_roots = false;  // with render: also the elements of open shadow roots
   bool help = false;
   bool version = false;

@@ -123,7 +123,8 @@ int Render(const listlinks::Options& options, const std::string& display) {
            .on_link = options.json ? records.Observer() : linkcollect::LinkObserver(),
            .settle = {.quiet = std::chrono::milliseconds(options.settle_ms),
                       .most = std::chrono::milliseconds(options.settle_max_ms),
-                      .scroll = options.scroll},
+                      .scroll = options.scroll,
+                      .scroll_most = std::chrono::milliseconds(options.scroll_max_ms)},
            .shadow_roots = options.shadow_roots,
            .all_kinds = options.all_kinds,
            .character_set = options.absolute});

@@ -118,7 +118,8 @@ void TForm1::RunSteps() {
                                 },
                             .cancelled = [this] { return closed_during_run(); },
                             .absolute_option = [this] { return CheckBox2.get_active(); },
-                            .walk_pump = [this] { PumpDuringWalk(); }});
+                            .walk_pump = [this] { PumpDuringWalk(); },
+                            .settle = settle_});
     // The list and the document are released at the end of the block, however it ends.
     if (listing.end == browser::Listing::End::listed) {
       Memo1.get_buffer()->set_text(linkcollect::LinkResultText(listing.links));

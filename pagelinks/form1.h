@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/link_listing.h"
 #include "browser/web_browser.h"
 #include "forms/form.h"
 #include "pagelinks/splitter.h"
@@ -35,6 +36,8 @@ class TForm1 : public forms::Form {
   RunStage stage() const { return stages_.empty() ? RunStage::idle : stages_.back(); }
 
   void set_wait_limit(std::chrono::milliseconds limit) { wait_limit_ = limit; }
+  // When the runs read the page (browser::Settle's defaults unless told).
+  void set_settle(browser::Settle settle) { settle_ = settle; }
 
   // Widgets beside those of forms::Form, in layout order: the options beside Button1, then the
   // strip and the splitter between the panel and Memo1. The names are the window design's:
@@ -61,6 +64,7 @@ class TForm1 : public forms::Form {
 
   Glib::RefPtr<Gtk::EventControllerKey> tab_keys_;
   std::chrono::milliseconds wait_limit_ = kWaitLimit;
+  browser::Settle settle_;
   std::vector<RunStage> stages_;
 };
 

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "run_listlinks.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -165,6 +168,34 @@ TEST_F(ListLinksTest, ArgumentsHelpAndVersion) {
   r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("listlinks ", 0), 0u);
+}
+
+// The options that --help explains are the ones the man page's OPTIONS section has an entry for.
+TEST_F(ListLinksTest, TheHelpAndTheManPageNameTheSameOptions) {
+  const Result help = Run({"--help"});
+  ASSERT_EQ(help.status, 0);
+  const auto options = [](const std::string& text, const std::regex& line) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    const std::regex name(R"(--[a-z][a-z-]*)");
+    for (std::string entry; std::getline(lines, entry);) {
+      if (!std::regex_search(entry, line)) continue;
+      for (auto it = std::sregex_iterator(entry.begin(), entry.end(), name);
+           it != std::sregex_iterator(); ++it) {
+        names.insert(it->str());
+      }
+    }
+    return names;
+  };
+  std::string page = test_files::ReadFile(LISTLINKS_MAN_PAGE);
+  page = page.substr(page.find("\n.SH OPTIONS"));
+  page = page.substr(0, page.find("\n.SH ", 1));
+  std::string man;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page.compare(i, 2, "\\-") == 0) continue;  // groff's "\-" is a "-"
+    man += page[i];
+  }
+  EXPECT_EQ(options(help.out, std::regex("^  +-")), options(man, std::regex(R"(^\.(B|BI|BR) )")));
 }
 
 }  // namespace

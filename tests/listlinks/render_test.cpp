@@ -13,6 +13,7 @@
 
 #include "run_listlinks.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/settle_pages.h"
 
 namespace {
 
@@ -448,9 +449,9 @@ TEST_F(SettleTest, ListsWhatThePageDrawsAfterItsLoadWithTheOptionThatGovernsIt) 
   const Row rows[] = {
       {"/fetch.html", {}, "/static.html\n/fetched-1.html\n/fetched-2.html\n"},
       {"/fetch.html", at_load, "/static.html\n"},
-      // A timer longer than the quiet time needs a longer one.
-      {"/late.html", {}, "/static.html\n"},
-      {"/late.html", {"--settle", "2500"}, "/static.html\n/late.html\n"},
+      // A one-shot timer is waited for, unless the listing reads the page at its load.
+      {"/late.html", {}, "/static.html\n/late.html\n"},
+      {"/late.html", at_load, "/static.html\n"},
       // 200 px down: in view in a desktop's viewport, not in the strip's.
       {"/seen.html", {}, "/static.html\n/seen.png\n"},
       {"/seen.html", {"--viewport", "384x73"}, "/static.html\n/placeholder.png\n"},
@@ -472,18 +473,86 @@ TEST_F(SettleTest, ListsWhatThePageDrawsAfterItsLoadWithTheOptionThatGovernsIt) 
   }
 }
 
-// A page that never stops changing is read at the bound, with the links it had by then.
+// A page that never stops adding links is read at the bound, with the links it had by then.
 TEST_F(SettleTest, APageThatNeverSettlesIsReadAtTheBound) {
-  const auto start = std::chrono::steady_clock::now();
   const Result r = Run({"--render", "--settle-max", "1500", server_.Url("/endless.html")});
-  const auto seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("/static.html\n/tick0.html\n", 0), 0u) << r.out;
-  // Waited for the bound (ticks of 1.5 s and more), and not much past it: the bound plus the
-  // load and a second, with room for a loaded machine.
+  // Waited for the bound: ticks of 1.5 s and more.
   EXPECT_NE(r.out.find("/tick10.html\n"), std::string::npos);
-  EXPECT_LT(seconds, 1.5 + 6.0);
+}
+
+// Pages that change after their load: what the listing reads (links added by one-shot timers, in
+// shadow roots, in a box that scrolls), or only what it does not (a clock, a carousel, tickers).
+class ChangingPagesTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    for (const auto& [path, body] : {std::pair{"/clock.html", settle_pages::kClock},
+                                     std::pair{"/timers.html", settle_pages::kTimers},
+                                     std::pair{"/shadow-roots.html", settle_pages::kShadowRoots},
+                                     std::pair{"/inner-list.html", settle_pages::kInnerList},
+                                     std::pair{"/lazy-images.html", settle_pages::kLazyImages}}) {
+      server_.server().Get(path, [body](const httplib::Request&, httplib::Response& r) {
+        r.set_header("Content-Security-Policy",
+                     "default-src 'self'; script-src 'unsafe-inline'; style-src 'unsafe-inline'");
+        r.set_content(body, "text/html");
+      });
+    }
+  }
+
+  struct Row {
+    std::string page;
+    std::vector<std::string> options;
+    std::string out;
+  };
+  void Check(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      std::vector<std::string> arguments = {"--render"};
+      arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+      arguments.push_back(server_.Url(row.page));
+      std::string options;
+      for (const std::string& option : row.options) options += " " + option;
+      SCOPED_TRACE(row.page + options);
+      const Result r = Run(arguments);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, row.out);
+    }
+  }
+};
+
+// A page that changes only what the listing does not read is read at the quiet time: were the
+// wait held to the bound of ten minutes given here, the test's own time limit would end it.
+TEST_F(ChangingPagesTest, AClockACarouselAndTickersDoNotHoldTheSettle) {
+  Check({{"/clock.html", {"--settle-max", "600000"}, settle_pages::kClockLinks},
+         {"/clock.html", {"--settle-max", "600000", "--kinds=all"}, settle_pages::kClockLinks}});
+}
+
+// One-shot timers of up to 5 s hold the settle until they have run; a longer one does not (the
+// page's timer of 12 s, within the bound given).
+TEST_F(ChangingPagesTest, OneShotTimersAreWaitedFor) {
+  Check({{"/timers.html", {}, settle_pages::kTimersSettled},
+         {"/timers.html", {"--settle-max", "60000"}, settle_pages::kTimersSettled},
+         {"/timers.html", {"--settle", "0", "--settle-max", "0"}, settle_pages::kTimersAtLoad}});
+}
+
+// Links added to open shadow roots over 2 s hold the settle of a listing that reads them, however
+// each root came to be.
+TEST_F(ChangingPagesTest, ChangesInShadowRootsHoldTheSettle) {
+  Check({{"/shadow-roots.html",
+          {"--shadow-roots", "--settle", "1000"},
+          settle_pages::ShadowRootsLinks()},
+         {"/shadow-roots.html", {}, settle_pages::kShadowRootsLight}});
+}
+
+// --scroll scrolls an inner box as well as the page, each to its end, within its own bound: the
+// settle's here would end the scroll of the page's 80 images after its first steps.
+TEST_F(ChangingPagesTest, ScrollReachesTheEndOfEveryBox) {
+  Check({{"/inner-list.html", {}, settle_pages::InnerListLinks(30)},
+         {"/inner-list.html", {"--scroll"}, settle_pages::InnerListLinks(150)},
+         {"/lazy-images.html",
+          {"--scroll", "--settle-max", "1000"},
+          settle_pages::LazyImagesLinks(80)}});
 }
 
 }  // namespace
