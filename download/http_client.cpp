@@ -257,9 +257,12 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
     Check(curl.easy_setopt(easy, CURLOPT_CAPATH, ca_dir));
   }
   Check(curl.easy_setopt(easy, CURLOPT_SHARE, handles_->share.get()));
-  // The cookie engine: in memory only, or read from the jar and written to it.
-  Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, cookie_jar_.c_str()));
-  if (!cookie_jar_.empty()) Check(curl.easy_setopt(easy, CURLOPT_COOKIEJAR, cookie_jar_.c_str()));
+  // The cookie engine, in memory only; the lines given join it once, in the share.
+  Check(curl.easy_setopt(easy, CURLOPT_COOKIEFILE, ""));
+  for (const std::string& line : cookie_lines_) {
+    Check(curl.easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str()));
+  }
+  cookie_lines_.clear();
   if (!cookies_.empty()) Check(curl.easy_setopt(easy, CURLOPT_COOKIE, cookies_.c_str()));
   Check(curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connect_timeout_.count())));
@@ -306,5 +309,21 @@ HttpResponse HttpClient::Get(std::string_view address, const Pump& pump) {
 }
 
 void HttpClient::Disconnect() { handles_->easy.reset(); }
+
+std::vector<std::string> HttpClient::CookieLines() const {
+  if (!handles_->share) return cookie_lines_;
+  const CurlLibrary& curl = CurlLibrary::Get();
+  std::unique_ptr<CURL, detail::EasyDeleter> easy(curl.easy_init());
+  if (!easy) throw DownloadError("cannot create a connection");
+  detail::Check(curl.easy_setopt(easy.get(), CURLOPT_SHARE, handles_->share.get()));
+  curl_slist* list = nullptr;
+  detail::Check(curl.easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list));
+  const std::unique_ptr<curl_slist, detail::SlistDeleter> owned(list);
+  std::vector<std::string> lines;
+  for (const curl_slist* item = list; item != nullptr; item = item->next) {
+    lines.emplace_back(item->data);
+  }
+  return lines;
+}
 
 }  // namespace download

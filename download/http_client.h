@@ -75,12 +75,14 @@ class HttpClient {
 
   // The request beyond what every download sends. Header lines "Name: value" go after the fixed
   // ones; one named as a fixed one (Accept, User-Agent) takes its place. Cookies "name=value;
-  // ..." are sent to every address. A cookie jar (Netscape's cookie file format) is read before
-  // each download and written, with what the servers set, when the connection closes.
+  // ..." are sent to every address. Cookie lines in Netscape's cookie file format (see
+  // cookie_jar.h) join the client's cookies before its first download; CookieLines gives them
+  // all back, with what the servers set.
   void SetRequestHeaders(std::vector<std::string> lines) { request_headers_ = std::move(lines); }
   void SetUserAgent(std::string text) { user_agent_ = std::move(text); }
   void SetCookies(std::string cookies) { cookies_ = std::move(cookies); }
-  void SetCookieJar(std::string file) { cookie_jar_ = std::move(file); }
+  void SetCookieLines(std::vector<std::string> lines) { cookie_lines_ = std::move(lines); }
+  std::vector<std::string> CookieLines() const;
   // The connection is direct, whatever the environment's proxy variables say, unless a proxy is
   // given here, or the environment's is asked for.
   void SetProxy(std::string address) { proxy_ = std::move(address); }
@@ -115,7 +117,7 @@ class HttpClient {
   std::vector<std::string> request_headers_;
   std::string user_agent_{kUserAgent};
   std::string cookies_;
-  std::string cookie_jar_;
+  std::vector<std::string> cookie_lines_;
   std::string proxy_;
   bool proxy_from_environment_ = false;
 };

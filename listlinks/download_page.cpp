@@ -1,10 +1,15 @@
 // listlinks-download: a page address is downloaded over HTTP.
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
+#include <exception>
+#include <optional>
 
 #include "download/http_client.h"
 #include "download/load_document.h"
+#include "listlinks/cookie_jar.h"
 #include "listlinks/page_at_address.h"
+#include "listlinks/several_sources.h"
 
 namespace listlinks {
 
@@ -23,7 +28,17 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
   http.SetRequestHeaders(options.headers);
   if (options.user_agent) http.SetUserAgent(*options.user_agent);
   if (options.cookie) http.SetCookies(*options.cookie);
-  if (options.cookie_jar) http.SetCookieJar(*options.cookie_jar);
+  // Read before the download, so that a jar that cannot be one fails the run before it starts.
+  std::optional<CookieJar> jar;
+  if (options.cookie_jar) {
+    try {
+      jar.emplace(*options.cookie_jar);
+    } catch (const std::exception& e) {
+      reason = e.what();
+      return false;
+    }
+    http.SetCookieLines(jar->read_lines());
+  }
   if (options.proxy) http.SetProxy(*options.proxy);
   http.SetProxyFromEnvironment(options.proxy_from_env);
   if (options.max_time_seconds) {
@@ -31,9 +46,25 @@ bool LoadPageAtAddress(const Options& options, char* const[], htmldoc::HTMLDocum
   }
   // No pump: nothing else runs meanwhile, so the download blocks this thread.
   std::string final_address;
-  if (!download::LoadHTMLDocument(http, options.source, document, {}, &reason, &final_address)) {
-    return false;
+  const bool loaded =
+      download::LoadHTMLDocument(http, options.source, document, {}, &reason, &final_address);
+  // What the servers set is kept whether or not the page came; a jar not written fails the run.
+  if (jar) {
+    try {
+      // One of several sources hands its cookies to the run of them all (several_sources.cpp),
+      // which writes the jar once.
+      if (const char* handed = std::getenv(kCookiesHandedTo); handed != nullptr) {
+        WriteCookieFile(handed, http.CookieLines());
+      } else {
+        jar->Update(http.CookieLines());
+        jar->Save();
+      }
+    } catch (const std::exception& e) {
+      reason = loaded ? e.what() : reason + "; " + e.what();
+      return false;
+    }
   }
+  if (!loaded) return false;
   // The base of what --expand and --json expand (not set otherwise: the walk is lighter).
   if (options.expands()) document.set_url(std::move(final_address));
   return true;

@@ -12,10 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "linkcollect/collect_links.h"
+#include "listlinks/cookie_jar.h"
 #include "listlinks/held_signals.h"
 #include "listlinks/link_output.h"
 #include "textutil/json.h"
@@ -34,6 +39,40 @@ struct SourceRun {
   std::string err_text;
   int status = kFailure;
   bool ended = false;
+  std::string cookies_handed;  // kCookiesHandedTo=FILE, with a jar
+};
+
+// The folder where the runs hand their cookies over, $TMPDIR/listlinks-cookies-XXXXXX (made
+// by mkdtemp: this user's alone), removed with the files in it.
+class HandedCookies {
+ public:
+  HandedCookies() {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/listlinks-cookies-XXXXXX";
+    if (::mkdtemp(path_.data()) == nullptr) {
+      throw std::runtime_error("cannot make a folder for the cookies: " +
+                               std::string(std::strerror(errno)));
+    }
+  }
+  ~HandedCookies() { Remove(); }
+  HandedCookies(const HandedCookies&) = delete;
+  HandedCookies& operator=(const HandedCookies&) = delete;
+
+  std::string File(std::size_t run) const { return path_ + "/" + std::to_string(run); }
+
+  void Remove() {
+    if (path_.empty()) return;
+    for (std::size_t run = 0; run < files_; ++run) ::unlink(File(run).c_str());
+    ::rmdir(path_.c_str());
+    path_.clear();
+  }
+
+  void set_files(std::size_t n) { files_ = n; }
+
+ private:
+  std::string path_;
+  std::size_t files_ = 0;
 };
 
 void Close(int& fd) {
@@ -70,6 +109,7 @@ bool Start(const Options& options, const HeldSignals& signals, SourceRun& run) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != self) ::_exit(kFailure);
     ::sigprocmask(SIG_SETMASK, &signals.previous(), nullptr);
+    if (!run.cookies_handed.empty()) ::putenv(run.cookies_handed.data());
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     ::execv("/proc/self/exe", argv.data());
@@ -196,6 +236,17 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
   const int signal_fd = taken_signals.fd;
   std::vector<SourceRun> runs(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) runs[i].source = sources[i];
+  // Read first: a jar that cannot be one fails before any run.
+  std::optional<CookieJar> jar;
+  std::optional<HandedCookies> handed;
+  if (options.cookie_jar) {
+    jar.emplace(*options.cookie_jar);
+    handed.emplace();
+    handed->set_files(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      runs[i].cookies_handed = std::string(kCookiesHandedTo) + "=" + handed->File(i);
+    }
+  }
   std::size_t next_to_start = 0, next_to_report = 0, running = 0;
   bool links = false, failed = false;
   while (next_to_report < runs.size()) {
@@ -247,6 +298,7 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
         signalfd_siginfo taken{};
         if (::read(signal_fd, &taken, sizeof taken) != sizeof taken) continue;
         EndRuns(runs);
+        if (handed) handed->Remove();
         HeldSignals::Raise(static_cast<int>(taken.ssi_signo));
       }
       if (is_output) {
@@ -258,6 +310,20 @@ int ListSeveralSources(const Options& options, const std::vector<std::string>& s
         Reap(*run);
         --running;
       }
+    }
+  }
+  if (jar) {
+    // In source order: where two runs set the same cookie, the later source's is kept.
+    try {
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        // A run that downloaded nothing (a file, or one that failed first) handed nothing.
+        const std::string file = handed->File(i);
+        if (::access(file.c_str(), F_OK) == 0) jar->Update(ReadCookieFile(file));
+      }
+      jar->Save();
+    } catch (const std::exception& e) {
+      Complain(std::string("listlinks: ") + e.what());
+      failed = true;
     }
   }
   return failed ? kFailure : links ? kLinksFound : kNoLinks;

@@ -10,6 +10,11 @@
 
 namespace listlinks {
 
+// With a cookie jar, each run of a source writes what its client held to the file this
+// environment variable names, and the run of them all merges those in source order and writes
+// the jar once (two runs writing it would each lose the other's cookies).
+inline constexpr const char* kCookiesHandedTo = "LISTLINKS_COOKIES_HANDED_TO";
+
 // The sources of an --input-file: one a line, blank lines passed over, from standard input for
 // "-". False, with the reason, when the file cannot be read.
 bool ReadSourceList(const std::string& file, std::vector<std::string>& sources,
