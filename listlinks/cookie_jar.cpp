@@ -12,13 +12,15 @@
 #include <string_view>
 #include <utility>
 
+#include "listlinks/link_output.h"
+
 namespace listlinks {
 namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 
 std::runtime_error Failure(const std::string& path, const std::string& why) {
-  return std::runtime_error("cookie jar " + path + ": " + why);
+  return std::runtime_error("cookie jar " + ShownSource(path) + ": " + why);
 }
 
 // What identifies a cookie: its domain, path and name (fields 1, 3 and 6).
