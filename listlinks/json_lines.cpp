@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "listlinks/link_output.h"
+#include "listlinks/terminal_text.h"
 #include "textutil/ascii.h"
 #include "textutil/json.h"
 
@@ -57,7 +58,7 @@ int LinkRecords::Print(linkcollect::LinkList& links, bool as_urls,
       out += ",\"line\":null,\"column\":null}\n";
     }
   }
-  return WriteOut(out) ? kLinksFound : kFailure;
+  return WriteOut(OutputIsTerminal() ? JsonShownOnTerminal(out) : out) ? kLinksFound : kFailure;
 }
 
 }  // namespace listlinks

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "linkcollect/collect_links.h"
+#include "listlinks/terminal_text.h"
 #include "weburl/url.h"
 
 namespace listlinks {
@@ -78,8 +79,10 @@ int PrintLinks(linkcollect::LinkList& links, bool as_urls, const weburl::QueryEn
   for (const std::string& link : links.entries()) out_size += link.size() + 1;
   std::string out;
   out.reserve(out_size);
+  // A terminal shows a link's controls escaped; a pipe or a file gets the link's own bytes.
+  const bool terminal = OutputIsTerminal();
   for (const std::string& link : links.entries()) {
-    out += link;
+    out += terminal ? ShownOnTerminal(link) : link;
     out += '\n';
   }
   return WriteOut(out) ? kLinksFound : kFailure;

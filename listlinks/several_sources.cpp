@@ -23,7 +23,10 @@
 #include "listlinks/cookie_jar.h"
 #include "listlinks/held_signals.h"
 #include "listlinks/link_output.h"
+#include "listlinks/terminal_text.h"
+#include "textutil/ascii.h"
 #include "textutil/json.h"
+#include "textutil/utf8.h"
 
 namespace listlinks {
 namespace {
@@ -38,6 +41,7 @@ struct SourceRun {
   std::string out_text;
   std::string err_text;
   int status = kFailure;
+  int signal = 0;  // the signal that ended the run, if one did
   bool ended = false;
   std::string cookies_handed;  // kCookiesHandedTo=FILE, with a jar
 };
@@ -145,6 +149,7 @@ void Reap(SourceRun& run) {
   while (::waitpid(run.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kFailure;
+  run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   run.ended = true;
 }
 
@@ -171,14 +176,18 @@ void EndRuns(std::vector<SourceRun>& runs) {
 }
 
 // Writes a run's lines after its source and a tab (its JSON objects with a "source" member
-// last), and its messages; false when output is lost.
+// last), and its messages (and the signal that ended it, if one did); false when output is lost.
 bool Report(const SourceRun& run, bool json) {
   std::string out;
   out.reserve(run.out_text.size() + run.out_text.size() / 8);
+  // A terminal shows the controls of a link or a source's name escaped.
+  const bool terminal = OutputIsTerminal();
+  const std::string shown_source = terminal ? ShownOnTerminal(run.source) : std::string();
   std::string source_member;
   if (json) {
     source_member = ",\"source\":";
-    textutil::AppendJsonString(source_member, run.source);
+    // JSON readers take UTF-8 alone: a name's other bytes are shown as U+FFFD.
+    textutil::AppendJsonString(source_member, textutil::ValidUtf8(run.source));
     source_member += "}";
   }
   for (std::size_t at = 0; at < run.out_text.size();) {
@@ -187,10 +196,16 @@ bool Report(const SourceRun& run, bool json) {
     if (json && end > at && run.out_text[end - 1] == '}') {
       out.append(run.out_text, at, end - 1 - at).append(source_member).append("\n");
     } else {
-      out.append(run.source).append("\t").append(run.out_text, at, end - at).append("\n");
+      const std::string_view line(run.out_text.data() + at, end - at);
+      if (terminal) {
+        out.append(shown_source).append("\t").append(ShownOnTerminal(line)).append("\n");
+      } else {
+        out.append(run.source).append("\t").append(line).append("\n");
+      }
     }
     at = end + 1;
   }
+  if (terminal && json) out = JsonShownOnTerminal(out);
   for (std::size_t at = 0; at < run.err_text.size();) {
     std::size_t end = run.err_text.find('\n', at);
     if (end == std::string::npos) end = run.err_text.size();
@@ -199,6 +214,10 @@ bool Report(const SourceRun& run, bool json) {
                  ? "listlinks: " + ShownSource(run.source) + ": " + std::string(line)
                  : std::string(line));
     at = end + 1;
+  }
+  if (run.signal != 0) {
+    Complain("listlinks: " + ShownSource(run.source) + ": ended by signal " +
+             std::to_string(run.signal));
   }
   return out.empty() || WriteOut(out);
 }
@@ -216,10 +235,11 @@ bool ReadSourceList(const std::string& file, std::vector<std::string>& sources,
   char* line = nullptr;
   std::size_t room = 0;
   for (ssize_t n; (n = ::getline(&line, &room, in)) >= 0;) {
-    std::string_view text(line, static_cast<std::size_t>(n));
-    if (text.ends_with('\n')) text.remove_suffix(1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    if (!text.empty()) sources.emplace_back(text);
+    // As wget's -i: white space around a name is not part of it; blank lines and # comments
+    // name nothing.
+    const std::string_view text =
+        textutil::TrimAsciiWhitespace(std::string_view(line, static_cast<std::size_t>(n)));
+    if (!text.empty() && !text.starts_with('#')) sources.emplace_back(text);
   }
   std::free(line);
   const bool failed = std::ferror(in) != 0;

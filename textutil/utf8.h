@@ -50,31 +50,52 @@ inline void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// The length of the UTF-8 sequence that starts at text[i], with its code point in c; 0 when the
+// bytes there are not one (overlong forms, surrogates and numbers past U+10FFFF included).
+inline int DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+  bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+  for (int k = 1; valid && k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+    valid = (next & 0xC0) == 0x80;
+    c = (c << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (valid && (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
+    valid = false;
+  }
+  return valid ? length : 0;
+}
+
 // The code points of UTF-8 text; an invalid sequence gives U+FFFD.
 inline std::vector<char32_t> CodePoints(std::string_view text) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and numbers past U+10FFFF are no code points either.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
-      valid = false;
-    }
-    if (!valid) {
-      out.push_back(0xFFFD);
+    char32_t c = 0;
+    const int length = DecodeUtf8(text, i, c);
+    out.push_back(length > 0 ? c : 0xFFFD);
+    i += length > 0 ? static_cast<std::size_t>(length) : 1;
+  }
+  return out;
+}
+
+// The text with each byte that starts no UTF-8 sequence replaced by U+FFFD (valid text is
+// returned as it is).
+inline std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const int length = DecodeUtf8(text, i, c);
+    if (length > 0) {
+      out.append(text.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    } else {
+      out.append(kReplacementCharacter);
       ++i;
-      continue;
     }
-    out.push_back(c);
-    i += static_cast<std::size_t>(length);
   }
   return out;
 }

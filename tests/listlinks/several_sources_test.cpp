@@ -116,3 +116,34 @@ TEST_F(SeveralSourcesTest, AnInputFileOfSourcesAndTheOptionsForEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SeveralSourcesTest, InputFileLinesAreTrimmedAndBlankAndCommentLinesSkipped) {
+  // A file whose name has spaces around it is still named as an argument.
+  const std::string padded = WriteFile(" padded.html ", "<a href=p.htm>");
+  const std::string listed = links_ + "\tf.htm\n";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string out;
+  } rows[] = {
+      {"padded with spaces and tabs", "  " + links_ + " \t\n", listed},
+      {"CR LF line ends and a last line without one", links_ + "\r\n" + links_, listed + listed},
+      {"blank and white-space lines", "\n \t \n" + links_ + "\n\n", listed},
+      {"comments, also after white space", "# pages\n  # " + missing_ + "\n" + links_ + "\n",
+       listed},
+      {"a # inside a name is part of it", links_ + "#x\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Result r = Run({"--input-file", WriteFile("list.txt", row.list)});
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.status, row.out.empty() ? 2 : 0) << r.err;
+  }
+  const Result r = Run({padded, links_});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, padded + "\tp.htm\n" + listed);
+}
+
+}  // namespace
