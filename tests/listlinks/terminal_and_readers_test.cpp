@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,13 @@ TEST_F(TerminalAndReadersTest, JsonLinesAreUtf8WhateverTheSourcesNames) {
 }
 
 TEST_F(TerminalAndReadersTest, ASourceWhoseRunASignalEndedIsNamedAndFails) {
-  // The first source's run waits on a FIFO; the test kills it there.
+  // The first source's run waits on a FIFO; the test kills it there. A sanitized run would
+  // report a SIGSEGV itself and exit, instead of ending by it.
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  const std::string options = asan_options != nullptr && *asan_options != '\0'
+                                  ? std::string(asan_options) + ":handle_segv=0"
+                                  : std::string("handle_segv=0");
+  ASSERT_EQ(::setenv("ASAN_OPTIONS", options.c_str(), 1), 0);
   const std::string fifo = (dir_ / "waits.html").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string page = WriteFile("page.html", "<a href=p.htm>");
